@@ -1,0 +1,24 @@
+#include "core/WinMain.h"
+
+#include "core/Brain.h"
+#include "core/ThreadGuard.h"
+#include "core/TimingMonitor.h"
+
+namespace core {
+
+void startApplication() {
+    platform::Thread timing = startThread(L"Timing", timingThreadProc);
+    {
+        Brain brain;
+        brain.run();
+    }
+    // The Timing thread is never joined on the device; here it ends with the process.
+    timing.join();
+}
+
+int WinMain() {
+    runGuarded(L"Brain", startApplication);
+    return 0;
+}
+
+}  // namespace core

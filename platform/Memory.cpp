@@ -1,0 +1,23 @@
+#include "platform/Memory.h"
+
+#include <sys/sysinfo.h>
+
+#include <fstream>
+#include <string>
+
+namespace platform {
+
+std::uint64_t availablePhysicalMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t value = 0;
+    std::string unit;
+    while (meminfo >> key >> value >> unit) {
+        if (key == "MemAvailable:") return value * 1024;
+    }
+    struct sysinfo info{};
+    if (::sysinfo(&info) == 0) return static_cast<std::uint64_t>(info.freeram) * info.mem_unit;
+    return 0;
+}
+
+}  // namespace platform

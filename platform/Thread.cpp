@@ -1,0 +1,103 @@
+#include "platform/Thread.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/Utf8.h"
+
+namespace platform {
+
+namespace {
+thread_local std::shared_ptr<std::atomic<bool>> t_released;
+thread_local int t_priority = 251;  // the device's default thread priority
+std::atomic<bool> g_shutdown{false};
+}  // namespace
+
+std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+
+void setCurrentThreadName(const std::wstring& name) {
+    std::string narrow = toUtf8(name).substr(0, 15);
+    ::pthread_setname_np(::pthread_self(), narrow.c_str());
+}
+
+void setCurrentThreadPriority(int level) { t_priority = level; }
+
+int currentThreadPriority() { return t_priority; }
+
+bool currentThreadReleased() { return g_shutdown || (t_released && t_released->load()); }
+
+Thread::~Thread() { join(); }
+
+Thread::Thread(Thread&& other) noexcept
+    : m_thread(std::move(other.m_thread)), m_released(std::move(other.m_released)), m_id(std::move(other.m_id)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        join();
+        m_thread = std::move(other.m_thread);
+        m_released = std::move(other.m_released);
+        m_id = std::move(other.m_id);
+    }
+    return *this;
+}
+
+void Thread::start(std::function<void()> body) {
+    join();
+    m_released = std::make_shared<std::atomic<bool>>(false);
+    m_id = std::make_shared<std::atomic<std::uint32_t>>(0);
+    auto started = std::make_shared<Event>(Event::Reset::Manual);
+    m_thread = std::thread([released = m_released, id = m_id, started, body = std::move(body)] {
+        t_released = released;
+        id->store(currentThreadId());
+        started->set();
+        body();
+    });
+    // The id is known before start returns, so owners can print or compare it.
+    waitOne(started.get(), INFINITE);
+}
+
+void Thread::join() {
+    if (!m_thread.joinable()) return;
+    if (m_released) m_released->store(true);
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();
+        return;
+    }
+    m_thread.join();
+}
+
+Event& shutdownEvent() {
+    static Event e(Event::Reset::Manual);
+    return e;
+}
+
+void requestShutdown() {
+    g_shutdown = true;
+    shutdownEvent().set();
+}
+
+bool shutdownRequested() { return g_shutdown; }
+
+namespace {
+extern "C" void onShutdownSignal(int) {
+    // Only async-signal-safe work: a flag and an eventfd write.
+    g_shutdown = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(shutdownEvent().waitFd(), &one, sizeof one);
+}
+}  // namespace
+
+void installShutdownSignals() {
+    shutdownEvent();  // made before any signal can arrive
+    struct sigaction sa{};
+    sa.sa_handler = onShutdownSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace platform

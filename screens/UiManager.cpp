@@ -1,0 +1,43 @@
+#include "screens/UiManager.h"
+
+#include "platform/Debug.h"
+
+UiManager::State::State(UiManager& manager, std::uint32_t code) : m_manager(manager) {
+    manager.setCurrentScreenCode(code);
+}
+
+void UiManager::State::handle(const FromUiModule::PowerKeyHold&) { platform::debugPrint(L"Pressed Power\r\n"); }
+
+UiManager::UiManager(UiManagerOutInterface& out) : m_out(out) { showInitializationScreen(); }
+
+UiManager::~UiManager() {
+    m_state.reset();
+}
+
+void UiManager::processMessage() {
+    std::unique_ptr<FromUiModule::Message> message = m_module.fromModuleQueue().read();
+    if (message && message->sequence == m_sequence && m_state) message->accept(*m_state);
+}
+
+void UiManager::send(std::unique_ptr<ToUiModule::Message> message) {
+    message->sequence = m_sequence;
+    m_module.toModuleQueue().write(message);
+}
+
+void UiManager::sendNewScreen(std::unique_ptr<ToUiModule::Message> message) {
+    ++m_sequence;
+    send(std::move(message));
+}
+
+void UiManager::switchTo(std::unique_ptr<State> next) {
+    if (m_state) m_state->exit();
+    m_state.reset();
+    m_state = std::move(next);
+    m_state->entry();
+}
+
+void UiManager::showInitializationScreen() { showScreen(InitializationScreen); }
+
+void UiManager::showScreen(std::uint32_t code) { switchTo(std::make_unique<State>(*this, code)); }
+
+void UiManager::setKeypadFreeze(bool on) { send(std::make_unique<ToUiModule::KeypadFreeze>(on)); }

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// Commands from the sensor manager to the "AM" thread.
+namespace ToAmModule {
+
+class Handler;
+
+class Message {
+public:
+    virtual ~Message() = default;
+    virtual void accept(Handler& handler) const = 0;
+
+    std::uint32_t sessionId = 0;
+    std::uint32_t originPort = 0;
+    std::uint32_t originRequest = 0;
+};
+
+class Handler {
+public:
+    virtual ~Handler() = default;
+};
+
+}  // namespace ToAmModule
