@@ -8,9 +8,14 @@
 
 namespace core {
 
-void runGuarded(const std::wstring& name, const std::function<void()>& body) {
+namespace {
+
+void announce(const std::wstring& name) {
     platform::setCurrentThreadName(name);
     platform::debugPrint(L"Thread '%s' (0x%x)\r\n", name, platform::currentThreadId());
+}
+
+void guard(const std::wstring& name, const std::function<void()>& body) {
     std::uint32_t code = 0;
     const void* address = nullptr;
     try {
@@ -33,8 +38,17 @@ void runGuarded(const std::wstring& name, const std::function<void()>& body) {
     showExceptionBanner(name, code, address);
 }
 
+}  // namespace
+
+void runGuarded(const std::wstring& name, const std::function<void()>& body) {
+    announce(name);
+    guard(name, body);
+}
+
 platform::Thread startThread(std::wstring name, std::function<void()> body) {
-    return platform::Thread([name = std::move(name), body = std::move(body)] { runGuarded(name, body); });
+    platform::Thread thread;
+    thread.start([name, body = std::move(body)] { guard(name, body); }, [name] { announce(name); });
+    return thread;
 }
 
 }  // namespace core

@@ -34,7 +34,11 @@ struct DebugArg {
     static DebugArg of(const T& v) {
         DebugArg a{};
         using U = std::decay_t<T>;
-        if constexpr (std::is_same_v<U, bool>) {
+        if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
+            a.kind = Kind::Narrow; a.narrow = std::string_view(v);
+        } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, wchar_t>) {
+            a.kind = Kind::Wide; a.wide = std::wstring_view(v);
+        } else if constexpr (std::is_same_v<U, bool>) {
             a.kind = Kind::Signed; a.i = v ? 1 : 0;
         } else if constexpr (std::is_same_v<U, wchar_t> || std::is_same_v<U, char32_t>) {
             a.kind = Kind::Unsigned; a.u = static_cast<std::uint32_t>(v);

@@ -44,14 +44,16 @@ Thread& Thread::operator=(Thread&& other) noexcept {
     return *this;
 }
 
-void Thread::start(std::function<void()> body) {
+void Thread::start(std::function<void()> body, std::function<void()> announce) {
     join();
     m_released = std::make_shared<std::atomic<bool>>(false);
     m_id = std::make_shared<std::atomic<std::uint32_t>>(0);
     auto started = std::make_shared<Event>(Event::Reset::Manual);
-    m_thread = std::thread([released = m_released, id = m_id, started, body = std::move(body)] {
+    m_thread = std::thread([released = m_released, id = m_id, started, body = std::move(body),
+                            announce = std::move(announce)] {
         t_released = released;
         id->store(currentThreadId());
+        if (announce) announce();
         started->set();
         body();
     });

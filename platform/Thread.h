@@ -37,7 +37,9 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    void start(std::function<void()> body);
+    // `announce`, when given, runs on the new thread before start returns
+    // (threads print their start line there, so start lines come in start order).
+    void start(std::function<void()> body, std::function<void()> announce = nullptr);
     // Releases a parked thread, then waits for it to end.
     void join();
     bool joinable() const { return m_thread.joinable(); }
