@@ -54,8 +54,10 @@ std::filesystem::path appFolder() {
 
 std::wstring appFolderDevicePath() { return L"\\Program Files\\lpm"; }
 
-std::filesystem::path toHostPath(const std::wstring& devicePath) {
-    // Split at either separator; drop empty, "." and ".." parts.
+namespace {
+
+// Splits at either separator; drops empty, "." and ".." parts.
+std::vector<std::wstring> splitDevicePath(const std::wstring& devicePath) {
     std::vector<std::wstring> parts;
     std::wstring part;
     auto flush = [&] {
@@ -69,7 +71,22 @@ std::filesystem::path toHostPath(const std::wstring& devicePath) {
             part += c;
     }
     flush();
+    return parts;
+}
 
+}  // namespace
+
+std::filesystem::path removableRootOf(const std::wstring& devicePath) {
+    const std::vector<std::wstring> parts = splitDevicePath(devicePath);
+    if (parts.empty()) return {};
+    const std::wstring root = lower(parts[0]);
+    if (root == L"removable disk") return dataFolder() / "removable-disk";
+    if (root == L"removable disk2") return dataFolder() / "removable-disk2";
+    return {};
+}
+
+std::filesystem::path toHostPath(const std::wstring& devicePath) {
+    const std::vector<std::wstring> parts = splitDevicePath(devicePath);
     std::filesystem::path base = dataFolder();
     std::size_t first = 0;
     if (!parts.empty()) {

@@ -25,4 +25,8 @@ std::wstring appFolderDevicePath();
 // dropped, so no device path reaches outside the data folder.
 std::filesystem::path toHostPath(const std::wstring& devicePath);
 
+// The host folder of the removable drive a device path lies on, or empty
+// for paths on no removable drive.
+std::filesystem::path removableRootOf(const std::wstring& devicePath);
+
 }  // namespace platform
