@@ -1,0 +1,67 @@
+#pragma once
+// The value types a script property can hold. Each has a fixed type id (the
+// property sets keep one name map per id), the type name gui.json uses in
+// "Type" members, and a default value: what a new or reset property holds.
+// A vector of a value type is a value type too: id 10000 + the element's id,
+// name + "[]", default the empty vector.
+
+#include <boost/container/vector.hpp>
+
+#include <string>
+
+#include "ui/IconId.h"
+#include "ui/NumberFormatter.h"
+#include "ui/UiString.h"
+
+namespace Ui {
+
+template <typename T>
+using ScriptValueVector = boost::container::vector<T>;
+
+template <typename T>
+struct ScriptValueType;  // specialised below for every value type
+
+template <int Id>
+struct ScalarScriptValueType {
+    static constexpr int id = Id;
+};
+
+template <> struct ScriptValueType<UiString> : ScalarScriptValueType<1> { static std::wstring name() { return L"String"; } };
+template <> struct ScriptValueType<IconId> : ScalarScriptValueType<5> { static std::wstring name() { return L"IconId"; } };
+template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static std::wstring name() { return L"Number"; } };
+// A colour: a COLORREF, 0x00BBGGRR.
+template <> struct ScriptValueType<unsigned long> : ScalarScriptValueType<7> { static std::wstring name() { return L"Color"; } };
+template <> struct ScriptValueType<bool> : ScalarScriptValueType<8> { static std::wstring name() { return L"Bool"; } };
+template <> struct ScriptValueType<NumberFormatter> : ScalarScriptValueType<10> { static std::wstring name() { return L"NumberFormatter"; } };
+
+constexpr int scriptVectorTypeIdBase = 10000;
+
+template <typename T>
+struct ScriptValueType<ScriptValueVector<T>> {
+    static constexpr int id = scriptVectorTypeIdBase + ScriptValueType<T>::id;
+    static std::wstring name() { return ScriptValueType<T>::name() + L"[]"; }
+};
+
+// The value a new or reset property of type T holds.
+template <typename T>
+T scriptDefaultValue() {
+    if constexpr (requires { ScriptValueType<T>::makeDefault(); })
+        return ScriptValueType<T>::makeDefault();
+    else
+        return T{};
+}
+
+}  // namespace Ui
+
+namespace Ui {
+
+// What a value of T depends on besides its own property. A subscriber of a
+// property is also attached to every key that forEach hands to attach (a
+// command's caption and visibility properties); most types depend on nothing.
+template <typename T>
+struct ScriptValueInputs {
+    template <typename Attach>
+    static void forEach(const T&, Attach&&) {}
+};
+
+}  // namespace Ui
