@@ -39,10 +39,9 @@ public:
 
 class ScreenParamChanged : public Message {
 public:
-    ScreenParamChanged(decltype(Ui::ScreenParamValue::value) v, std::uint32_t token)
-        : value(std::move(v)), changeToken(token) {}
+    ScreenParamChanged(Ui::ScreenParamValue::Value v, std::uint32_t token) : value(std::move(v)), changeToken(token) {}
     void accept(Handler& handler) const override { handler.handle(*this); }
-    decltype(Ui::ScreenParamValue::value) value;
+    Ui::ScreenParamValue::Value value;
     std::uint32_t changeToken;
 };
 

@@ -46,6 +46,10 @@ public:
     template <typename T>
     T* getIf() { return std::get_if<T>(&m_value); }
 
+    // The object's own member of that name; null when there is none or this
+    // is no object.
+    const Value* find(std::wstring_view name) const;
+
     const Variant& variant() const { return m_value; }
     Variant& variant() { return m_value; }
 
@@ -54,6 +58,13 @@ public:
 private:
     Variant m_value;
 };
+
+inline const Value* Value::find(std::wstring_view name) const {
+    const Object* object = getIf<Object>();
+    if (!object) return nullptr;
+    const auto it = object->find(name);
+    return it == object->end() ? nullptr : &it->second;
+}
 
 // A syntax or encoding fault of the document. what() is the reader's fixed
 // message; line and column (both from 1, the column counted in characters)

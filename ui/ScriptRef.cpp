@@ -12,11 +12,6 @@ namespace {
 
 const wchar_t* const templateMember = L"'Template";
 
-const Json::Value* ownMember(const Json::Object& object, std::wstring_view name) {
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &it->second;
-}
-
 // The templates one chain has passed; a second visit is a cycle.
 class Visited {
 public:
@@ -45,18 +40,17 @@ public:
     const Json::Value* lookup(const Json::Value* start, std::wstring_view name) {
         Visited visited;
         for (const Json::Value* value = start; value;) {
-            const Json::Object* object = value->getIf<Json::Object>();
-            if (!object) return nullptr;
-            if (const Json::Value* member = ownMember(*object, name)) return member;
-            value = next(*object, visited);
+            if (!value->is<Json::Object>()) return nullptr;
+            if (const Json::Value* member = value->find(name)) return member;
+            value = next(*value, visited);
         }
         return nullptr;
     }
 
     // The template the object's "'Template" names, or null when it names
     // none, or none that exists.
-    const Json::Value* next(const Json::Object& object, Visited& visited) {
-        const Json::Value* link = ownMember(object, templateMember);
+    const Json::Value* next(const Json::Value& object, Visited& visited) {
+        const Json::Value* link = object.find(templateMember);
         const std::wstring* name = link ? link->getIf<std::wstring>() : nullptr;
         if (!name || !m_document) return nullptr;
         if (++m_links > maxTemplateLinks) throw ScriptError("Template chain longer than 64 links at '" + platform::toUtf8(*name) + "'");
@@ -116,9 +110,8 @@ bool forEachElement(const ScriptRef& element, const ElementReader& reader) {
             for (const Json::Value& item : *array) reader(ScriptRef(element.document(), &item));
             return true;
         }
-        const Json::Object* object = value->getIf<Json::Object>();
-        if (!object) return false;
-        value = chain.next(*object, visited);
+        if (!value->is<Json::Object>()) return false;
+        value = chain.next(*value, visited);
     }
     return false;
 }
