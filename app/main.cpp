@@ -1,12 +1,15 @@
 // lpm: the laser power meter, on the simulated analog module.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/WinMain.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
+#include "sim/SimBoard.h"
 
 namespace {
 
@@ -15,19 +18,41 @@ void usage(std::FILE* out) {
         "usage: lpm [--data DIR] [--headless] [--help]\n"
         "  --data DIR   data folder: EEPROM, removable disks, module state (default ./lpm-data)\n"
         "  --headless   no window, even when a display is there\n"
+        "  --battery PERCENT        simulated battery charge at start (default 75)\n"
+        "  --charger                the simulated charger is plugged in at start\n"
+        "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
         "  --help       this text\n",
         out);
+}
+
+bool readPercent(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == 0 && value >= 0 && value <= 1e6;
+}
+
+int badPercentage(const char* text) {
+    std::fprintf(stderr, "lpm: bad percentage '%s'\n", text);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    sim::BatteryOptions battery;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             usage(stdout);
             return 0;
         } else if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
             platform::setDataFolder(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--battery") && i + 1 < argc) {
+            if (!readPercent(argv[++i], battery.charge) || battery.charge > 100) return badPercentage(argv[i]);
+            battery.charge /= 100;
+        } else if (!std::strcmp(argv[i], "--battery-speed") && i + 1 < argc) {
+            if (!readPercent(argv[++i], battery.percentPerMinute)) return badPercentage(argv[i]);
+        } else if (!std::strcmp(argv[i], "--charger")) {
+            battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {
             // No display layer yet: always headless.
         } else {
@@ -36,6 +61,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    platform::setProcessBoard(std::make_unique<sim::SimBoard>(battery));
     platform::installShutdownSignals();
     return core::WinMain();
 }
