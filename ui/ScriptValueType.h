@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/GdiTypes.h"
 #include "ui/IconId.h"
 #include "ui/NumberFormatter.h"
 #include "ui/UiString.h"
@@ -27,6 +28,11 @@ struct ScalarScriptValueType {
 };
 
 template <> struct ScriptValueType<UiString> : ScalarScriptValueType<1> { static std::wstring name() { return L"String"; } };
+// The default font: bold 12-pixel "Arial", what every font literal starts from.
+template <> struct ScriptValueType<platform::LOGFONTW> : ScalarScriptValueType<2> {
+    static std::wstring name() { return L"Font"; }
+    static platform::LOGFONTW makeDefault();
+};
 template <> struct ScriptValueType<IconId> : ScalarScriptValueType<5> { static std::wstring name() { return L"IconId"; } };
 template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static std::wstring name() { return L"Number"; } };
 // A colour: a COLORREF, 0x00BBGGRR.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwchar>
 #include <type_traits>
 
 #include "platform/Debug.h"
@@ -82,6 +84,30 @@ TEST(ScriptPropertySet, ResetStoresTheDefaultOfTheType) {
     EXPECT_EQ(*set.getProperty<double>(L"n"), 0.0);
     EXPECT_EQ(*set.getProperty<UiString>(L"s"), UiString(L""));
     EXPECT_EQ(*set.getProperty<unsigned long>(L"c"), 0ul);
+}
+
+TEST(ScriptPropertySet, AFontIsWrittenWholeAndResetToTheDefaultFont) {
+    ScriptPropertySet set;
+    platform::LOGFONTW big{};
+    big.lfHeight = -20;
+    big.lfWeight = platform::FW_NORMAL;
+    big.lfItalic = 1;
+    std::wcscpy(big.lfFaceName, L"Courier");
+    platform::LOGFONTW small{};
+    small.lfHeight = -8;
+    set.modify<platform::LOGFONTW>(L"f", Slot::assign(big));
+    set.modify<platform::LOGFONTW>(L"f", Slot::assign(small));
+    const auto* font = set.getProperty<platform::LOGFONTW>(L"f");
+    EXPECT_EQ(std::memcmp(font, &small, sizeof small), 0);
+
+    set.modify<platform::LOGFONTW>(L"f", Slot::reset<platform::LOGFONTW>());
+    EXPECT_EQ(font->lfHeight, -12);
+    EXPECT_EQ(font->lfWeight, 700);
+    EXPECT_EQ(font->lfCharSet, 1);
+    EXPECT_EQ(font->lfPitchAndFamily, 0x20);
+    EXPECT_EQ(font->lfItalic, 0);
+    EXPECT_EQ(std::wstring(font->lfFaceName), L"Arial");
+    EXPECT_EQ(font->lfFaceName[31], L'\0');
 }
 
 TEST(ScriptPropertySet, InitializeIfEmptyLeavesAValueAlone) {
