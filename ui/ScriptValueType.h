@@ -16,6 +16,8 @@
 
 namespace Ui {
 
+class ScriptCommand;
+
 template <typename T>
 using ScriptValueVector = boost::container::vector<T>;
 
@@ -33,6 +35,7 @@ template <> struct ScriptValueType<platform::LOGFONTW> : ScalarScriptValueType<2
     static std::wstring name() { return L"Font"; }
     static platform::LOGFONTW makeDefault();
 };
+template <> struct ScriptValueType<ScriptCommand> : ScalarScriptValueType<4> { static std::wstring name() { return L"Command"; } };
 template <> struct ScriptValueType<IconId> : ScalarScriptValueType<5> { static std::wstring name() { return L"IconId"; } };
 template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static std::wstring name() { return L"Number"; } };
 // A colour: a COLORREF, 0x00BBGGRR.
