@@ -12,6 +12,7 @@
 #include "platform/GdiTypes.h"
 #include "ui/IconId.h"
 #include "ui/NumberFormatter.h"
+#include "ui/ScriptRef.h"
 #include "ui/UiString.h"
 
 namespace Ui {
@@ -29,6 +30,8 @@ struct ScalarScriptValueType {
     static constexpr int id = Id;
 };
 
+// A handle to a gui.json element; the default is the null handle.
+template <> struct ScriptValueType<ScriptRef> : ScalarScriptValueType<0> { static std::wstring name() { return L"Script"; } };
 template <> struct ScriptValueType<UiString> : ScalarScriptValueType<1> { static std::wstring name() { return L"String"; } };
 // The default font: bold 12-pixel "Arial", what every font literal starts from.
 template <> struct ScriptValueType<platform::LOGFONTW> : ScalarScriptValueType<2> {
