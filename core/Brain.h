@@ -75,11 +75,11 @@ private:
     bool m_pcExposureRunning = false;
     Timer m_logTimer;
     bool m_stop = false;
-    bool m_showTotal = false;
+    [[maybe_unused]] bool m_showTotal = false;
     double m_savedOffset = std::numeric_limits<double>::quiet_NaN();
     AmManager m_amManager;
     UiManager m_uiManager;
     PcCommsManager m_pcCommsManager;
-    bool m_usbConnected = false;
+    [[maybe_unused]] bool m_usbConnected = false;
     std::unique_ptr<MainLoop> m_loop;
 };
