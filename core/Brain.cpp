@@ -1,6 +1,7 @@
 #include "core/Brain.h"
 
 #include "core/Failure.h"
+#include "core/StringManager.h"
 #include "platform/Wait.h"
 
 Brain::Brain()
@@ -50,6 +51,7 @@ void Brain::stopMeasurement() {}
 void Brain::RestartApplication() {
     REPORT_MESSAGE("==================================== !!! RestartApplication !!!");
     stopMeasurement();
+    StringManager::selectLanguage();
     setPcStreaming(false);
     freezeKeypad(false);
     restartAnalogModule();

@@ -1,6 +1,7 @@
 #include "core/WinMain.h"
 
 #include "core/Brain.h"
+#include "core/StringManager.h"
 #include "core/ThreadGuard.h"
 #include "core/TimingMonitor.h"
 
@@ -8,6 +9,8 @@ namespace core {
 
 void startApplication() {
     platform::Thread timing = startThread(L"Timing", timingThreadProc);
+    // Before anything that shows text exists.
+    StringManager::initialise();
     {
         Brain brain;
         brain.run();
