@@ -7,6 +7,7 @@
 Brain::Brain()
     : m_eventTimer(*this),
       m_logTimer(*this),
+      m_powerManager(*this),
       m_amManager(*this),
       m_uiManager(*this),
       m_pcCommsManager(*this) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/MainLoop.h"
+#include "core/PowerManager.h"
 #include "core/PowerManagerOutInterface.h"
 #include "core/Timer.h"
 #include "core/TimerLists.h"
@@ -58,6 +59,7 @@ public:
     // PowerManagerOutInterface
     void powerStatusChanged() override;
 
+    PowerManager& powerManager() { return m_powerManager; }
     AmManager& amManager() { return m_amManager; }
     UiManager& uiManager() { return m_uiManager; }
     PcCommsManager& pcCommsManager() { return m_pcCommsManager; }
@@ -77,6 +79,7 @@ private:
     bool m_stop = false;
     [[maybe_unused]] bool m_showTotal = false;
     double m_savedOffset = std::numeric_limits<double>::quiet_NaN();
+    PowerManager m_powerManager;
     AmManager m_amManager;
     UiManager m_uiManager;
     PcCommsManager m_pcCommsManager;

@@ -4,6 +4,8 @@
 
 #include "core/Brain.h"
 #include "platform/Debug.h"
+#include "platform/FakeBoard.h"
+#include "platform/Tick.h"
 
 TEST(Brain, BuildsItsThreadsInOrder) {
     platform::DebugCapture capture;
@@ -33,4 +35,20 @@ TEST(Brain, RestartReturnsToThePowerOnState) {
     EXPECT_EQ(brain.uiManager().currentScreen(), UiManager::InitializationScreen);
     EXPECT_TRUE(std::isnan(brain.savedOffset()));
     EXPECT_EQ(brain.zeroState(), 0u);
+}
+
+TEST(Brain, SupervisesTheBatteryFromItsMainTimers) {
+    platform::FakeTick tick(5000);
+    platform::FakeBoard board;
+    board.setBattery(platform::BatteryInfo::make(0, 0, 3800, 0));
+    platform::DebugCapture capture;
+    Brain brain;
+    EXPECT_EQ(board.chargerSwitches(), std::vector<bool>{true});
+    EXPECT_EQ(brain.powerManager().status(), powerNoBattery);
+    tick.advance(1999);
+    brain.fireDueTimers();
+    EXPECT_EQ(brain.powerManager().status(), powerNoBattery);
+    tick.advance(1);
+    brain.fireDueTimers();
+    EXPECT_EQ(brain.powerManager().status(), powerBattery4);
 }
