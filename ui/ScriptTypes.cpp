@@ -77,4 +77,8 @@ void parseBool(std::unique_ptr<bool>& out, const ScriptRef& element, ScriptConte
     out = std::make_unique<bool>(element.getBool());
 }
 
+void parseTimeStamp(std::unique_ptr<CTimeStamp>& out, const ScriptRef&, ScriptContext&) {
+    out = std::make_unique<CTimeStamp>(scriptDefaultValue<CTimeStamp>());
+}
+
 }  // namespace Ui::ScriptTypes

@@ -30,6 +30,7 @@ void parseIconId(std::unique_ptr<IconId>& out, const ScriptRef& element, ScriptC
 void parseNumber(std::unique_ptr<double>& out, const ScriptRef& element, ScriptContext& context);
 void parseColor(std::unique_ptr<unsigned long>& out, const ScriptRef& element, ScriptContext& context);
 void parseBool(std::unique_ptr<bool>& out, const ScriptRef& element, ScriptContext& context);
+void parseTimeStamp(std::unique_ptr<CTimeStamp>& out, const ScriptRef& element, ScriptContext& context);
 // The command entry reader, with the command parser.
 void parseCommandEntry(std::unique_ptr<ScriptCommand>& out, const ScriptRef& entry, ScriptContext& context);
 
@@ -51,6 +52,7 @@ inline void readLiteral(std::unique_ptr<double>& out, const ScriptRef& e, Script
 inline void readLiteral(std::unique_ptr<unsigned long>& out, const ScriptRef& e, ScriptContext& c) { parseColor(out, e, c); }
 inline void readLiteral(std::unique_ptr<bool>& out, const ScriptRef& e, ScriptContext& c) { parseBool(out, e, c); }
 inline void readLiteral(std::unique_ptr<NumberFormatter>& out, const ScriptRef&, ScriptContext&) { out = std::make_unique<NumberFormatter>(); }
+inline void readLiteral(std::unique_ptr<CTimeStamp>& out, const ScriptRef& e, ScriptContext& c) { parseTimeStamp(out, e, c); }
 
 // Appends the literal of every element of an array, or of the array a
 // 'Template names, to target, in order. False when the element is no array.

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/CTimeStamp.h"
 #include "platform/GdiTypes.h"
 #include "ui/IconId.h"
 #include "ui/NumberFormatter.h"
@@ -45,6 +46,11 @@ template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static s
 template <> struct ScriptValueType<unsigned long> : ScalarScriptValueType<7> { static std::wstring name() { return L"Color"; } };
 template <> struct ScriptValueType<bool> : ScalarScriptValueType<8> { static std::wstring name() { return L"Bool"; } };
 template <> struct ScriptValueType<NumberFormatter> : ScalarScriptValueType<10> { static std::wstring name() { return L"NumberFormatter"; } };
+// A date with a time of day; the default has every field zero.
+template <> struct ScriptValueType<CTimeStamp> : ScalarScriptValueType<11> {
+    static std::wstring name() { return L"TimeStamp"; }
+    static CTimeStamp makeDefault() { return CTimeStamp(0, 0, 0, 0, 0, 0); }
+};
 
 constexpr int scriptVectorTypeIdBase = 10000;
 

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ConfigurationManager.h"
+#include "core/StringManager.h"
 #include "platform/Debug.h"
+#include "platform/FakeBoard.h"
+#include "platform/Paths.h"
 #include "ScriptTestSupport.h"
+#include "support/LpmProcess.h"
 #include "ui/ScriptDocument.h"
 
 namespace {
@@ -184,6 +190,32 @@ TEST(ScriptLiterals, AScriptValueRefersToTheElementItself) {
 
 TEST(ScriptLiterals, TypesWithoutALiteralReadAsTheirDefault) {
     EXPECT_FALSE(Literal<Ui::NumberFormatter>(R"({"v": 5})").read());
+    const CTimeStamp stamp = Literal<CTimeStamp>(R"({"v": {"Year": 2024}})").read();
+    EXPECT_EQ(std::vector<int>({stamp.date.year(), static_cast<int>(stamp.date.month()), stamp.date.day(),
+                                stamp.time.hour(), stamp.time.minute(), stamp.time.second()}),
+              std::vector<int>(6, 0));
+}
+
+// A text by id follows the selected language each time it is shown.
+TEST(ScriptLiterals, ATextByIdFollowsTheLanguage) {
+    platform::FakeBoard board;
+    lpmtest::TempFolder app;
+    platform::setAppFolder(app.path());
+    std::ofstream(app.path() / "LangRussian.dll", std::ios::binary) << "10000 \"RU Abort\"\n";
+    ConfigurationManager::setLanguage(0);
+    StringManager::initialise();
+
+    const UiString byId = Literal<UiString>(R"({"v": {"'String": 75536}})").read();  // 10000 + 65536
+    EXPECT_EQ(byId.text(), L"Abort");
+    EXPECT_EQ(UiString(L"Abort").text(), L"Abort");
+    EXPECT_FALSE(UiString(L"Abort") == UiString(10000));
+    ConfigurationManager::setLanguage(2);
+    StringManager::selectLanguage();
+    EXPECT_EQ(byId.text(), L"RU Abort");
+
+    platform::setAppFolder({});
+    ConfigurationManager::setLanguage(0);
+    StringManager::initialise();
 }
 
 // --- arrays of literals and 'Template arrays ---
