@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "core/PowerManager.h"
 #include "core/Saturate.h"
 #include "platform/Debug.h"
 
@@ -49,6 +50,10 @@ void parseFont(std::unique_ptr<platform::LOGFONTW>& out, const ScriptRef& elemen
 }
 
 void defaultFont(std::unique_ptr<platform::LOGFONTW>& out) { out = std::make_unique<platform::LOGFONTW>(makeFont(ScriptRef())); }
+
+void parsePowerStatus(std::unique_ptr<PowerStatus>& out, const ScriptRef&, ScriptContext&) {
+    out = std::make_unique<PowerStatus>(static_cast<PowerStatus>(0));
+}
 
 void parseIconId(std::unique_ptr<IconId>& out, const ScriptRef& element, ScriptContext&) {
     // Kept in 16 bits: the low half of the id.

@@ -26,6 +26,7 @@ namespace ScriptTypes {
 void parseScriptRef(std::unique_ptr<ScriptRef>& out, const ScriptRef& element, ScriptContext& context);
 void parseString(std::unique_ptr<UiString>& out, const ScriptRef& element, ScriptContext& context);
 void parseFont(std::unique_ptr<platform::LOGFONTW>& out, const ScriptRef& element, ScriptContext& context);
+void parsePowerStatus(std::unique_ptr<PowerStatus>& out, const ScriptRef& element, ScriptContext& context);
 void parseIconId(std::unique_ptr<IconId>& out, const ScriptRef& element, ScriptContext& context);
 void parseNumber(std::unique_ptr<double>& out, const ScriptRef& element, ScriptContext& context);
 void parseColor(std::unique_ptr<unsigned long>& out, const ScriptRef& element, ScriptContext& context);
@@ -46,6 +47,7 @@ void defaultFont(std::unique_ptr<platform::LOGFONTW>& out);
 inline void readLiteral(std::unique_ptr<ScriptRef>& out, const ScriptRef& e, ScriptContext& c) { parseScriptRef(out, e, c); }
 inline void readLiteral(std::unique_ptr<UiString>& out, const ScriptRef& e, ScriptContext& c) { parseString(out, e, c); }
 inline void readLiteral(std::unique_ptr<platform::LOGFONTW>& out, const ScriptRef& e, ScriptContext& c) { parseFont(out, e, c); }
+inline void readLiteral(std::unique_ptr<PowerStatus>& out, const ScriptRef& e, ScriptContext& c) { parsePowerStatus(out, e, c); }
 inline void readLiteral(std::unique_ptr<ScriptCommand>& out, const ScriptRef& e, ScriptContext& c) { parseCommandEntry(out, e, c); }
 inline void readLiteral(std::unique_ptr<IconId>& out, const ScriptRef& e, ScriptContext& c) { parseIconId(out, e, c); }
 inline void readLiteral(std::unique_ptr<double>& out, const ScriptRef& e, ScriptContext& c) { parseNumber(out, e, c); }

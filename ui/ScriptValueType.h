@@ -7,6 +7,7 @@
 
 #include <boost/container/vector.hpp>
 
+#include <cstdint>
 #include <string>
 
 #include "core/CTimeStamp.h"
@@ -15,6 +16,9 @@
 #include "ui/NumberFormatter.h"
 #include "ui/ScriptRef.h"
 #include "ui/UiString.h"
+
+// The battery status (core/PowerManager.h).
+enum PowerStatus : std::int32_t;
 
 namespace Ui {
 
@@ -39,6 +43,8 @@ template <> struct ScriptValueType<platform::LOGFONTW> : ScalarScriptValueType<2
     static std::wstring name() { return L"Font"; }
     static platform::LOGFONTW makeDefault();
 };
+// No literal form: the screens send it; the default is 0.
+template <> struct ScriptValueType<PowerStatus> : ScalarScriptValueType<3> { static std::wstring name() { return L"PowerStatus"; } };
 template <> struct ScriptValueType<ScriptCommand> : ScalarScriptValueType<4> { static std::wstring name() { return L"Command"; } };
 template <> struct ScriptValueType<IconId> : ScalarScriptValueType<5> { static std::wstring name() { return L"IconId"; } };
 template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static std::wstring name() { return L"Number"; } };

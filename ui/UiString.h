@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+struct FormattedValue;
+
 namespace Ui {
 
 class UiString {
@@ -16,6 +18,8 @@ public:
     UiString(std::wstring text) : m_value(std::move(text)) {}
     UiString(const wchar_t* text) : m_value(std::wstring(text)) {}
     explicit UiString(int id) : m_value(id) {}
+    // A formatted reading: its digits followed by its prefix and unit.
+    UiString(const FormattedValue& value);
 
     // The text to show: a string-table id is looked up by its low 16 bits in
     // the current language.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/ConfigurationManager.h"
+#include "core/NumberFormat.h"
+#include "core/PowerManager.h"
 #include "core/StringManager.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
@@ -190,6 +192,7 @@ TEST(ScriptLiterals, AScriptValueRefersToTheElementItself) {
 
 TEST(ScriptLiterals, TypesWithoutALiteralReadAsTheirDefault) {
     EXPECT_FALSE(Literal<Ui::NumberFormatter>(R"({"v": 5})").read());
+    EXPECT_EQ(Literal<PowerStatus>(R"({"v": 5})").read(), 0);
     const CTimeStamp stamp = Literal<CTimeStamp>(R"({"v": {"Year": 2024}})").read();
     EXPECT_EQ(std::vector<int>({stamp.date.year(), static_cast<int>(stamp.date.month()), stamp.date.day(),
                                 stamp.time.hour(), stamp.time.minute(), stamp.time.second()}),
@@ -208,6 +211,7 @@ TEST(ScriptLiterals, ATextByIdFollowsTheLanguage) {
     const UiString byId = Literal<UiString>(R"({"v": {"'String": 75536}})").read();  // 10000 + 65536
     EXPECT_EQ(byId.text(), L"Abort");
     EXPECT_EQ(UiString(L"Abort").text(), L"Abort");
+    EXPECT_EQ(UiString(FormattedValue{L"12.34", L"mW"}), UiString(L"12.34mW"));
     EXPECT_FALSE(UiString(L"Abort") == UiString(10000));
     ConfigurationManager::setLanguage(2);
     StringManager::selectLanguage();
