@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Debug.h"
+#include "FuzzSupport.h"
 #include "ui/Json.h"
 #include "ui/ScriptDocument.h"
 #include "ui/ScriptError.h"
@@ -22,22 +22,13 @@ void visit(const Ui::ScriptRef& ref) {
         Ui::ScriptTypes::forEachElement(ref, [](const Ui::ScriptRef&) {});
     } catch (const Ui::ScriptError&) {
     }
-    const Json::Value* value = ref.value();
-    if (const Json::Array* array = value->getIf<Json::Array>()) {
-        for (const Json::Value& item : *array) visit(Ui::ScriptRef(ref.document(), &item));
-    } else if (const Json::Object* object = value->getIf<Json::Object>()) {
-        for (const auto& member : *object) visit(Ui::ScriptRef(ref.document(), &member.second));
-    }
+    fuzzsupport::forEachChild(ref, visit);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        platform::setDebugToStderr(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzzsupport::quietDebugOutput();
     try {
         const Ui::ScriptDocument document =
             Ui::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(data), size));

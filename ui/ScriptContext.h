@@ -130,6 +130,16 @@ public:
     template <typename T>
     ScriptContextArrayPropertyKey<T> parseArrayProperty(const ScriptRef& member);
 
+    // Resources: writes every resource of a resource set object, under one
+    // freeze; writes one resource {"Type", "Value"}; creates or overwrites
+    // the bound property "$" + name of a type named in the script.
+    void applyResourceSet(const ScriptRef& set);
+    void setResource(const std::wstring& name, const ScriptRef& resource);
+    void createProperty(const std::wstring& name, const std::wstring& typeName, const ScriptRef& value);
+
+    // The expression readers' internals and evaluators.
+    struct TImpl;
+
 private:
     friend class ScriptContextOnChangedConnection;
     friend class ScriptContextFreezer;
