@@ -20,8 +20,8 @@ template <typename... Ts>
 struct TypeList {};
 
 // The value types that have a type name, in type-id order.
-using ScalarTypes =
-    TypeList<ScriptRef, UiString, platform::LOGFONTW, ScriptCommand, IconId, double, unsigned long, bool, NumberFormatter>;
+using ScalarTypes = TypeList<ScriptRef, UiString, platform::LOGFONTW, PowerStatus, ScriptCommand, IconId, double,
+                             unsigned long, bool, NumberFormatter, CTimeStamp>;
 
 // Empties the vector property, then appends the literal of each element of
 // the array in order: a fault part-way leaves the elements read before it.

@@ -9,6 +9,7 @@
 
 #include "ScriptFixture.h"
 #include "ScriptTestSupport.h"
+#include "core/PowerManager.h"
 #include "ui/ScriptCommandParser.h"
 
 namespace {
@@ -87,8 +88,8 @@ TEST_F(ScriptResourcesTest, OneNameHoldsOneResourcePerType) {
 }
 
 TEST_F(ScriptResourcesTest, TheTypeTablesNameEveryValueTypeAndItsVector) {
-    const std::vector<std::wstring> scalars = {L"Script", L"String", L"Font",  L"Command",
-                                               L"IconId", L"Number", L"Color", L"Bool", L"NumberFormatter"};
+    const std::vector<std::wstring> scalars = {L"Script", L"String", L"Font",  L"PowerStatus",     L"Command",
+                                               L"IconId", L"Number", L"Color", L"Bool", L"NumberFormatter", L"TimeStamp"};
     std::vector<std::wstring> expected = scalars;
     for (const auto& name : scalars) expected.push_back(name + L"[]");
     for (const auto* table : {&Ui::scriptResourceTypes(), &Ui::scriptPropertyTypes()}) {
@@ -108,6 +109,7 @@ TEST_F(ScriptResourcesTest, EveryTypeTakesItsLiteral) {
         {"Script", R"({"any": 1})"},  {"String", R"("text")"},       {"Font", R"({"Height": 16})"},
         {"IconId", R"({"IconId": 3})"}, {"Number", "4"},               {"Color", "5"},
         {"Bool", "true"},             {"NumberFormatter", "6"},      {"Command", R"({"Function": "PopOverlayView"})"},
+        {"PowerStatus", "7"},         {"TimeStamp", R"({"Year": 1})"}, {"TimeStamp[]", "[8]"},
         {"Number[]", "[1, 2]"},       {"String[]", R"(["a"])"},      {"Command[]", "[]"},
         {"Bool[]", "[]"},             {"Font[]", "[{}]"},            {"Color[]", "[1]"},
     };
@@ -121,6 +123,9 @@ TEST_F(ScriptResourcesTest, EveryTypeTakesItsLiteral) {
             << c.type;
     }
     EXPECT_EQ(boundValue<ScriptValueVector<platform::LOGFONTW>>(L"$P").size(), 1u);
+    // Types without a literal form hold their default whatever the value.
+    EXPECT_EQ(static_cast<int>(resourceValue<PowerStatus>(L"R")), 0);
+    EXPECT_EQ(resourceValue<ScriptValueVector<CTimeStamp>>(L"R").size(), 1u);
     EXPECT_EQ(resourceValue<ScriptValueVector<double>>(L"R"), (ScriptValueVector<double>{1, 2}));
 }
 
