@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Debug.h"
+#include "FuzzSupport.h"
 #include "ui/Json.h"
 #include "ui/ScriptContext.h"
 #include "ui/ScriptDocument.h"
 #include "ui/ScriptTypes.h"
+#include "ui/UiServices.h"
 
 namespace {
 
@@ -34,31 +35,30 @@ void visit(const Ui::ScriptRef& ref, Ui::ScriptContext& context, int depth) {
     readAs<platform::LOGFONTW>(ref, context);
     readAs<Ui::ScriptRef>(ref, context);
     if (depth >= 8) return;
-    const Json::Value* value = ref.value();
-    if (const Json::Array* array = value->getIf<Json::Array>()) {
-        for (const Json::Value& item : *array) visit(Ui::ScriptRef(ref.document(), &item), context, depth + 1);
-    } else if (const Json::Object* object = value->getIf<Json::Object>()) {
-        for (const auto& member : *object) visit(Ui::ScriptRef(ref.document(), &member.second), context, depth + 1);
-    }
+    fuzzsupport::forEachChild(ref, [&](const Ui::ScriptRef& child) { visit(child, context, depth + 1); });
 }
 
-Ui::UiServices& noServices() {
-    alignas(16) static unsigned char storage[16];
-    return *reinterpret_cast<Ui::UiServices*>(storage);
-}
+// Literals never reach the services.
+class NoServices : public Ui::UiServices {
+public:
+    void setView(const std::wstring&) override {}
+    void pushOverlayView(const std::wstring&, bool) override {}
+    void popOverlayView() override {}
+    void popOverlayViewSet() override {}
+    void setScreen(const std::wstring&) override {}
+    void applyResourceSet(const std::wstring&) override {}
+    void userCommand(const std::wstring&) override {}
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        platform::setDebugToStderr(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzzsupport::quietDebugOutput();
     try {
         const Ui::ScriptDocument document =
             Ui::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(data), size));
-        Ui::ScriptContext context(noServices());
+        NoServices services;
+        Ui::ScriptContext context(services);
         visit(document.root(), context, 0);
     } catch (const Json::ParseError&) {
     }

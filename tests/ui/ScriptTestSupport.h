@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "ScriptFixture.h"
 #include "ui/ScriptContext.h"
 
 namespace uitest {
 
-// The context only keeps the services it is given; these tests never reach them.
+// Services for contexts whose tests never reach them.
 inline Ui::UiServices& unusedServices() {
-    alignas(16) static unsigned char storage[16];
-    return *reinterpret_cast<Ui::UiServices*>(storage);
+    static RecordingUiServices services;
+    return services;
 }
 
 // Records the order in which callbacks ran.
