@@ -21,6 +21,9 @@ constexpr std::uint32_t ERROR_DISK_FULL = 112;
 constexpr std::uint32_t ERROR_ALREADY_EXISTS = 183;
 constexpr std::uint32_t ERROR_NO_MORE_FILES = 18;
 constexpr std::uint32_t ERROR_DEVICE_NOT_CONNECTED = 1167;
+constexpr std::uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr std::uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr std::uint32_t ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr std::uint32_t ERROR_TIMEOUT = 1460;
 
 std::uint32_t lastError();
