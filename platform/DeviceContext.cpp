@@ -495,6 +495,14 @@ void DeviceContext::drawTextLine(Surface& target, const RectSet& clip, const Fon
 }
 
 void DeviceContext::textOut(LONG x, LONG y, UINT options, const RECT* rect, std::wstring_view text) {
+    if (text.empty()) {
+        // An opaque fill (no font needed).
+        if (rect && (options & ETO_OPAQUE)) {
+            Access access(*this, true);
+            raster::fill(access.surface(), effectiveClip(), toSurface(*rect), bkColour);
+        }
+        return;
+    }
     const auto f = face();
     const TEXTMETRICW& m = f->metrics();
     if (textAlign & TA_UPDATECP) {
