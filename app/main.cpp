@@ -6,8 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "cegui/ExceptionBanner.h"
 #include "core/WinMain.h"
+#include "platform/Board.h"
+#include "platform/Framebuffer.h"
 #include "platform/Paths.h"
+#include "platform/Png.h"
+#include "platform/Presenter.h"
 #include "platform/Thread.h"
 #include "sim/SimBoard.h"
 
@@ -15,9 +20,10 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: lpm [--data DIR] [--headless] [--help]\n"
+        "usage: lpm [--data DIR] [--headless] [--screenshot FILE.png] [--help]\n"
         "  --data DIR   data folder: EEPROM, removable disks, module state (default ./lpm-data)\n"
         "  --headless   no window, even when a display is there\n"
+        "  --screenshot FILE.png    the screen as a picture when the program ends\n"
         "  --battery PERCENT        simulated battery charge at start (default 75)\n"
         "  --charger                the simulated charger is plugged in at start\n"
         "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
@@ -40,6 +46,8 @@ int badPercentage(const char* text) {
 
 int main(int argc, char** argv) {
     sim::BatteryOptions battery;
+    bool headless = false;
+    std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             usage(stdout);
@@ -54,7 +62,9 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {
-            // No display layer yet: always headless.
+            headless = true;
+        } else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
+            screenshot = argv[++i];
         } else {
             std::fprintf(stderr, "lpm: unknown argument '%s'\n", argv[i]);
             usage(stderr);
@@ -63,5 +73,19 @@ int main(int argc, char** argv) {
     }
     platform::setProcessBoard(std::make_unique<sim::SimBoard>(battery));
     platform::installShutdownSignals();
-    return core::WinMain();
+    cegui::installExceptionBanner();
+    int result;
+    {
+        platform::Presenter presenter({headless, 2, [] { return platform::board().backlightLevel(); }});
+        result = core::WinMain();
+    }
+    if (!screenshot.empty()) {
+        std::string error;
+        if (!platform::writePng(screenshot, platform::screenSnapshot(), platform::SCREEN_WIDTH,
+                                platform::SCREEN_HEIGHT, &error)) {
+            std::fprintf(stderr, "lpm: cannot write the screenshot '%s': %s\n", screenshot.c_str(), error.c_str());
+            if (result == 0) result = 1;
+        }
+    }
+    return result;
 }

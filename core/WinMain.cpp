@@ -1,14 +1,17 @@
 #include "core/WinMain.h"
 
+#include "cegui/Instance.h"
 #include "core/Brain.h"
 #include "core/StringManager.h"
 #include "core/ThreadGuard.h"
 #include "core/TimingMonitor.h"
+#include "platform/Resources.h"
 
 namespace core {
 
 void startApplication() {
     platform::Thread timing = startThread(L"Timing", timingThreadProc);
+    cegui::setInstance(platform::applicationInstance());
     // Before anything that shows text exists.
     StringManager::initialise();
     {

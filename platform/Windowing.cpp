@@ -102,6 +102,26 @@ T fail(T result, std::uint32_t error = ERROR_INVALID_WINDOW_HANDLE) {
     return result;
 }
 
+// Runs f(state, record) under the lock; FALSE and the handle error for an unknown window.
+template <typename F>
+BOOL withWindow(HWND window, F&& f) {
+    WindowState& s = windowState();
+    std::lock_guard lock(s.mutex);
+    WindowRecord* w = find(s, window);
+    if (!w) return fail(FALSE);
+    f(s, *w);
+    return TRUE;
+}
+
+// The queue of the window's thread, or the calling thread's for no window;
+// null (handle error set) for an unknown window.
+std::shared_ptr<ThreadMessageQueue> queueFor(HWND window) {
+    if (!window) return currentQueue();
+    std::shared_ptr<ThreadMessageQueue> queue;
+    withWindow(window, [&](WindowState&, WindowRecord& w) { queue = w.queue; });
+    return queue;
+}
+
 }  // namespace
 
 Handle threadMessageQueue() { return currentQueue().get(); }
@@ -177,15 +197,10 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* tit
 }
 
 BOOL DestroyWindow(HWND window) {
-    WindowState& s = windowState();
-    WNDPROC procedure;
-    {
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, window);
-        if (!w) return fail(FALSE);
-        procedure = w->procedure;
-    }
+    WNDPROC procedure = nullptr;
+    if (!withWindow(window, [&](WindowState&, WindowRecord& w) { procedure = w.procedure; })) return FALSE;
     procedure(window, WM_DESTROY, 0, 0);
+    WindowState& s = windowState();
     std::lock_guard lock(s.mutex);
     WindowRecord* w = find(s, window);
     if (!w) return TRUE;  // destroyed while it handled WM_DESTROY
@@ -255,38 +270,32 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
-    WindowState& s = windowState();
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = find(s, window);
-    if (!w) return fail(FALSE);
-    if (rect)
-        w->update.subtract(*rect);
-    else
-        w->update.clear();
-    updatePaintFlag(s, w->queue.get());
-    return TRUE;
+    return withWindow(window, [&](WindowState& s, WindowRecord& w) {
+        if (rect)
+            w.update.subtract(*rect);
+        else
+            w.update.clear();
+        updatePaintFlag(s, w.queue.get());
+    });
 }
 
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
-    WindowState& s = windowState();
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = find(s, window);
-    if (!w) return fail(FALSE);
-    if (rect) *rect = w->update.bounds();
-    return w->update.empty() ? FALSE : TRUE;
+    bool pending = false;
+    if (!withWindow(window, [&](WindowState&, WindowRecord& w) {
+            if (rect) *rect = w.update.bounds();
+            pending = !w.update.empty();
+        }))
+        return FALSE;
+    return pending ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND window) {
-    WindowState& s = windowState();
-    WNDPROC procedure;
-    {
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, window);
-        if (!w) return fail(FALSE);
-        if (w->update.empty()) return TRUE;
-        procedure = w->procedure;
-    }
-    procedure(window, WM_PAINT, 0, 0);
+    WNDPROC procedure = nullptr;
+    if (!withWindow(window, [&](WindowState&, WindowRecord& w) {
+            if (!w.update.empty()) procedure = w.procedure;
+        }))
+        return FALSE;
+    if (procedure) procedure(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
@@ -338,33 +347,17 @@ int ReleaseDC(HWND, HDC dc) {
 
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!rect) return fail(FALSE, ERROR_INVALID_PARAMETER);
-    WindowState& s = windowState();
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = find(s, window);
-    if (!w) return fail(FALSE);
-    *rect = RECT{0, 0, width(w->rect), height(w->rect)};
-    return TRUE;
+    return withWindow(window, [&](WindowState&, WindowRecord& w) { *rect = RECT{0, 0, width(w.rect), height(w.rect)}; });
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
     if (!rect) return fail(FALSE, ERROR_INVALID_PARAMETER);
-    WindowState& s = windowState();
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = find(s, window);
-    if (!w) return fail(FALSE);
-    *rect = w->rect;
-    return TRUE;
+    return withWindow(window, [&](WindowState&, WindowRecord& w) { *rect = w.rect; });
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
     if (!point) return fail(FALSE, ERROR_INVALID_PARAMETER);
-    WindowState& s = windowState();
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = find(s, window);
-    if (!w) return fail(FALSE);
-    point->x += w->rect.left;
-    point->y += w->rect.top;
-    return TRUE;
+    return withWindow(window, [&](WindowState&, WindowRecord& w) { *point = offset(*point, w.rect.left, w.rect.top); });
 }
 
 HCURSOR SetCursor(HCURSOR) { return nullptr; }
@@ -397,28 +390,14 @@ LRESULT DispatchMessageW(const MSG* message) {
         return 0;
     }
     if (!message->hwnd) return 0;
-    WNDPROC procedure;
-    {
-        WindowState& s = windowState();
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, message->hwnd);
-        if (!w) return fail<LRESULT>(0);
-        procedure = w->procedure;
-    }
+    WNDPROC procedure = nullptr;
+    if (!withWindow(message->hwnd, [&](WindowState&, WindowRecord& w) { procedure = w.procedure; })) return 0;
     return procedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ThreadMessageQueue> queue;
-    if (window) {
-        WindowState& s = windowState();
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, window);
-        if (!w) return fail(FALSE);
-        queue = w->queue;
-    } else {
-        queue = currentQueue();
-    }
+    const auto queue = queueFor(window);
+    if (!queue) return FALSE;
     MSG m;
     m.hwnd = window;
     m.message = message;
@@ -429,30 +408,13 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {
-    std::shared_ptr<ThreadMessageQueue> queue;
-    if (window) {
-        WindowState& s = windowState();
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, window);
-        if (!w) return fail<UINT_PTR>(0);
-        queue = w->queue;
-    } else {
-        queue = currentQueue();
-    }
-    return queue->setTimer(window, id, elapseMs, procedure);
+    const auto queue = queueFor(window);
+    return queue ? queue->setTimer(window, id, elapseMs, procedure) : 0;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-    std::shared_ptr<ThreadMessageQueue> queue;
-    if (window) {
-        WindowState& s = windowState();
-        std::lock_guard lock(s.mutex);
-        WindowRecord* w = find(s, window);
-        if (!w) return fail(FALSE);
-        queue = w->queue;
-    } else {
-        queue = currentQueue();
-    }
+    const auto queue = queueFor(window);
+    if (!queue) return FALSE;
     return queue->killTimer(window, id) ? TRUE : fail(FALSE, ERROR_INVALID_PARAMETER);
 }
 
