@@ -139,17 +139,17 @@ void ThreadMessageQueue::refresh() {
         m_signalled = input;
     }
     // Re-arming also clears an expiry nobody read.
-    itimerspec spec{};
+    itimerspec timing{};
     if (!m_timers.empty()) {
         const std::uint32_t now = tickMs();
         std::int32_t wait = kMaxTimerSleepMs;
         for (const auto& [key, timer] : m_timers)
             wait = std::min(wait, std::max<std::int32_t>(0, static_cast<std::int32_t>(timer.due - now)));
         // A zero value would disarm: a due timer fires after one nanosecond.
-        spec.it_value.tv_sec = wait / 1000;
-        spec.it_value.tv_nsec = wait > 0 ? static_cast<long>(wait % 1000) * 1000000L : 1;
+        timing.it_value.tv_sec = wait / 1000;
+        timing.it_value.tv_nsec = wait > 0 ? static_cast<long>(wait % 1000) * 1000000L : 1;
     }
-    ::timerfd_settime(m_timerFd, 0, &spec, nullptr);
+    ::timerfd_settime(m_timerFd, 0, &timing, nullptr);
 }
 
 }  // namespace platform
