@@ -2,7 +2,7 @@
 
 AmManager::AmManager(AmManagerEventInterface& events) : m_events(events) {}
 
-void AmManager::processMessage() { m_module.fromModuleQueue().read(); }
+void AmManager::processMessage() { m_module.getMessage(); }
 
 void AmManager::reset() {}
 

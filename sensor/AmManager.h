@@ -11,7 +11,7 @@ class AmManager {
 public:
     explicit AmManager(AmManagerEventInterface& events);
 
-    platform::Handle getEventHandle() { return m_module.fromModuleQueue().readHandle(); }
+    platform::Handle getEventHandle() { return m_module.fromModuleReadHandle(); }
     void processMessage();
     void reset();
     void powerOffAndOn();

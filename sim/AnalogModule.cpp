@@ -1,0 +1,764 @@
+#include "sim/AnalogModule.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/LastError.h"
+
+namespace sim {
+
+namespace {
+
+// Answers to "ZQ", by the module's zeroing state.
+const char* const zeroTexts[5] = {"ZEROING FAILED", "ZEROING IN PROGRESS", "ZEROING NOT STARTED", "ZEROING ABORTED",
+                                  "ZEROING COMPLETED"};
+enum { zeroFailed, zeroInProgress, zeroNotStarted, zeroAborted, zeroCompleted };
+
+constexpr std::size_t maxQueuedLines = 200;  // the module's own stream buffer
+
+const char* const badParameter = "?BAD PARAMETER";
+const char* const notSupported = "?NOT SUPPORTED";
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// A whole decimal integer, or false.
+bool integer(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0;
+}
+
+std::string printf1(const char* format, auto... values) {
+    char buf[128];
+    const int n = std::snprintf(buf, sizeof buf, format, values...);
+    return std::string(buf, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1) : 0);
+}
+
+std::string choiceAnswer(const ChoiceSetting& c) {
+    std::string out = "*" + std::to_string(c.current);
+    for (const auto& choice : c.choices) out += " " + choice;
+    return out;
+}
+
+}  // namespace
+
+AnalogModule::AnalogModule(Options options) : m_options(std::move(options)), m_random(m_options.seed) {
+    m_saved.head = headProfiles().front().name;
+    if (!m_options.stateFile.empty()) loadModuleState(m_options.stateFile, m_saved);
+    m_instrument = m_saved.instrument;
+    m_profile = findHeadProfile(m_saved.head);
+    loadHeadLocked();
+    if (m_options.timing == Timing::RealTime) {
+        m_clock.start([this] {
+            using clock = std::chrono::steady_clock;
+            auto last = clock::now();
+            while (platform::waitOne(&m_stopClock, 10) == platform::WAIT_TIMEOUT) {
+                const auto now = clock::now();
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+                if (ms <= 0) continue;
+                last += std::chrono::milliseconds(ms);
+                advance(static_cast<std::uint32_t>(ms));
+            }
+        });
+    }
+}
+
+AnalogModule::~AnalogModule() {
+    m_stopClock.set();
+    m_clock.join();
+}
+
+// ---- Power and streaming ------------------------------------------------------
+
+void AnalogModule::setPower(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_powerLog.push_back(on);
+    if (on == m_powered) return;
+    m_powered = on;
+    if (on) {
+        powerOnLocked();
+    } else {
+        m_stream.clear();
+        m_flags = 0;
+    }
+}
+
+// Everything that is not kept starts afresh; unsaved settings are gone.
+void AnalogModule::powerOnLocked() {
+    m_eventMode = 2;
+    m_timestampMode = 1;
+    m_flags = 0;
+    m_raiseAfterAnswer = 0;
+    m_zeroStatus = zeroNotStarted;
+    m_poweredAtMs = m_nowMs;
+    m_nextLineAtMs = m_nowMs + m_options.streamPeriodMs;
+    m_stream.clear();
+    m_instrument = m_saved.instrument;
+    loadHeadLocked();
+}
+
+void AnalogModule::loadHeadLocked() {
+    if (!m_profile) return;
+    auto saved = m_saved.heads.find(m_profile->name);
+    m_head = saved != m_saved.heads.end() ? saved->second : m_profile->defaults;
+}
+
+void AnalogModule::persistLocked() {
+    if (m_options.stateFile.empty()) return;
+    saveModuleState(m_options.stateFile, m_saved);
+}
+
+bool AnalogModule::setStreaming(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_streamingLog.push_back(on);
+    m_driverStreaming = on;
+    if (on) signalIfWaitingLocked();
+    return true;
+}
+
+void AnalogModule::signalIfWaitingLocked() {
+    if (m_powered && m_driverStreaming && (m_flags || !m_stream.empty())) m_ready.set();
+}
+
+void AnalogModule::raiseLocked(std::uint32_t flags) {
+    const bool newlyRaised = (flags & ~m_flags) != 0;
+    m_flags |= flags;
+    if (newlyRaised) signalIfWaitingLocked();
+}
+
+void AnalogModule::queueStreamLocked(std::string text) {
+    if (!m_powered || !m_driverStreaming) return;  // nobody takes it
+    const bool wasEmpty = m_stream.empty();
+    m_stream.push_back(std::move(text));
+    while (m_stream.size() > maxQueuedLines) m_stream.pop_front();
+    if (wasEmpty) signalIfWaitingLocked();
+}
+
+bool AnalogModule::readStreamData(char* buffer, std::size_t capacity, std::size_t& returned) {
+    std::lock_guard lock(m_mutex);
+    returned = 0;
+    if (!m_powered || capacity == 0) return true;
+    if (m_flags) {
+        // The tag alone: the stream text waits until the flags were asked.
+        buffer[0] = '#';
+        returned = 1;
+        return true;
+    }
+    if (m_stream.empty()) return true;
+    buffer[0] = '@';
+    std::size_t used = 1;
+    while (!m_stream.empty() && used + m_stream.front().size() <= capacity) {
+        m_stream.front().copy(buffer + used, m_stream.front().size());
+        used += m_stream.front().size();
+        m_stream.pop_front();
+    }
+    if (used == 1) {
+        // Text longer than one read: as much as fits, the rest next time.
+        std::string& front = m_stream.front();
+        const std::size_t part = capacity - 1;
+        front.copy(buffer + 1, part);
+        front.erase(0, part);
+        used = capacity;
+    }
+    returned = used;
+    if (!m_stream.empty()) m_ready.set();
+    return true;
+}
+
+// ---- The clock and the readings -----------------------------------------------
+
+void AnalogModule::advance(std::uint32_t ms) {
+    std::lock_guard lock(m_mutex);
+    advanceLocked(m_nowMs + ms);
+}
+
+void AnalogModule::advanceLocked(std::uint64_t to) {
+    auto step = [this](std::uint64_t t) {
+        const double dt = static_cast<double>(t - m_nowMs) / 1000.0;
+        m_nowMs = t;
+        if (!m_profile) {
+            m_shown = 0.0;
+        } else if (m_profile->response == Response::Thermal) {
+            const double tau = std::max(m_profile->timeConstantS, 1e-3);
+            m_shown += (m_laserWatts - m_shown) * (1.0 - std::exp(-dt / tau));
+        }
+        if (m_powered && m_zeroStatus == zeroInProgress && m_nowMs >= m_zeroEndsAtMs)
+            m_zeroStatus = m_failZeroing ? zeroFailed : zeroCompleted;
+    };
+    while (m_options.streamPeriodMs && m_nextLineAtMs <= to) {
+        step(std::max(m_nextLineAtMs, m_nowMs));
+        m_nextLineAtMs += m_options.streamPeriodMs;
+        if (m_powered && m_eventMode == 1 && m_profile) {
+            std::string line = streamLineLocked();
+            if (!line.empty()) queueStreamLocked(std::move(line));
+        }
+    }
+    if (to > m_nowMs) step(to);
+}
+
+int AnalogModule::rangeInUseLocked() const {
+    if (!m_profile || m_profile->ranges.empty()) return 0;
+    const int count = static_cast<int>(m_profile->ranges.size());
+    if (m_head.range >= 0) return std::min(m_head.range, count - 1);
+    // Auto-ranging: the smallest range that holds the reading.
+    int chosen = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::fabs(m_shown) <= m_profile->ranges[static_cast<std::size_t>(i)].fullScale) chosen = i;
+    return chosen;
+}
+
+// One reading line of the current measuring mode; empty for a mode whose
+// lines this head does not stream.
+std::string AnalogModule::streamLineLocked() {
+    std::string line;
+    if (m_head.mode == 2) {
+        const int range = rangeInUseLocked();
+        const double fullScale =
+            m_profile->ranges.empty() ? 1.0 : m_profile->ranges[static_cast<std::size_t>(range)].fullScale;
+        const double value = m_shown + m_profile->noise * fullScale * m_gauss(m_random) - m_head.zeroOffset;
+        if (m_head.range >= 0 && value > fullScale * 1.05)
+            line = "*Over";
+        else
+            line = printf1("*%.4E", value);
+    } else {
+        return line;
+    }
+    if (m_timestampMode == 2) {
+        const std::uint64_t us = (m_nowMs - m_poweredAtMs) * 1000;
+        line += printf1(" T %X", static_cast<unsigned>(us & 0xFFFFFF));
+    }
+    line += "\n";
+    return line;
+}
+
+// ---- Transactions -------------------------------------------------------------
+
+bool AnalogModule::transact(std::string_view command, char* answer, std::size_t capacity, std::size_t& returned) {
+    returned = 0;
+    std::uint32_t latency;
+    bool fail = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_transcript.emplace_back(command);
+        if (!m_powered) {
+            platform::setLastError(platform::ERROR_DEVICE_NOT_CONNECTED);
+            return false;
+        }
+        latency = m_latencyMs;
+        if (m_failNext > 0) {
+            --m_failNext;
+            fail = true;
+        }
+    }
+    if (latency) platform::sleepMs(latency);
+    if (fail) {
+        platform::setLastError(platform::ERROR_TIMEOUT);
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_emptyNext > 0) {
+        --m_emptyNext;
+        return true;
+    }
+    // Raised flags show in the tag of every answer but the one that asks them.
+    char tag = m_flags ? '#' : '@';
+    std::string word;
+    std::string body = respond(command, word);
+    if (word == "GE") tag = '@';
+    if (m_tagNext > 0) {
+        --m_tagNext;
+        tag = m_tag;
+    }
+    // A set's own flags ride on the next answer.
+    if (m_raiseAfterAnswer) {
+        raiseLocked(m_raiseAfterAnswer);
+        m_raiseAfterAnswer = 0;
+    }
+    std::string out;
+    out.reserve(body.size() + 3);
+    out += tag;
+    out += body;
+    out += m_options.answerLineEnd;
+    returned = std::min(out.size(), capacity);
+    out.copy(answer, returned);
+    return true;
+}
+
+// The reply to one received command line, under the lock.
+std::string AnalogModule::respond(std::string_view received, std::string& word) {
+    std::string_view text = received;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
+        text.remove_suffix(2);
+    else if (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (text.empty() || text.front() != '$') return "?NO DOLLAR";
+    text.remove_prefix(1);
+    Command command;
+    const std::size_t space = text.find(' ');
+    command.word = upper(text.substr(0, space));
+    word = command.word;
+    if (space != std::string_view::npos) {
+        std::string_view rest = text.substr(space + 1);
+        while (!rest.empty()) {
+            const std::size_t next = rest.find(' ');
+            if (next != 0) command.args.emplace_back(rest.substr(0, next));
+            if (next == std::string_view::npos) break;
+            rest.remove_prefix(next + 1);
+        }
+    }
+    auto found = m_overrides.find(command.word);
+    if (found != m_overrides.end()) {
+        std::string reply = found->second.reply;
+        if (found->second.times > 0 && --found->second.times == 0) m_overrides.erase(found);
+        return reply;
+    }
+    return dispatch(command);
+}
+
+std::string AnalogModule::dispatch(const Command& command) {
+    static const std::map<std::string, Handler> handlers = {
+        {"HRDN", &AnalogModule::onHrdn}, {"VE", &AnalogModule::onVe},     {"__EV", &AnalogModule::onEv},
+        {"__TS", &AnalogModule::onTs},   {"RR", &AnalogModule::onRr},     {"WR", &AnalogModule::onWr},
+        {"SA", &AnalogModule::onSa},     {"SR", &AnalogModule::onSr},     {"AD", &AnalogModule::onAd},
+        {"HRRL", &AnalogModule::onHrrl}, {"II", &AnalogModule::onIi},     {"MA", &AnalogModule::onMa},
+        {"DS", &AnalogModule::onDs},     {"ZE", &AnalogModule::onZe},     {"ZQ", &AnalogModule::onZq},
+        {"ZA", &AnalogModule::onZa},     {"ZS", &AnalogModule::onZs},     {"DC", &AnalogModule::onDc},
+        {"HI", &AnalogModule::onHi},     {"HT", &AnalogModule::onHt},     {"VH", &AnalogModule::onVh},
+        {"RQ", &AnalogModule::onRq},     {"CQ", &AnalogModule::onCq},     {"MM", &AnalogModule::onMm},
+        {"GU", &AnalogModule::onGu},     {"SI", &AnalogModule::onSi},     {"AW", &AnalogModule::onAw},
+        {"AQ", &AnalogModule::onChoice}, {"ET", &AnalogModule::onChoice}, {"FQ", &AnalogModule::onChoice},
+        {"DQ", &AnalogModule::onChoice}, {"PL", &AnalogModule::onChoice}, {"BQ", &AnalogModule::onChoice},
+        {"EP", &AnalogModule::onEp},     {"AAPC", &AnalogModule::onAapc}, {"AR", &AnalogModule::onAr},
+        {"WN", &AnalogModule::onWn},     {"GE", &AnalogModule::onGe},     {"SO", &AnalogModule::onSo},
+        {"HC", &AnalogModule::onHc},     {"IC", &AnalogModule::onIc},     {"__XP", &AnalogModule::onXp},
+        {"SP", &AnalogModule::onSp},     {"SE", &AnalogModule::onSp},     {"BT", &AnalogModule::onNotSupported},
+        {"BI2", &AnalogModule::onNotSupported}, {"BI5", &AnalogModule::onNotSupported},
+        {"QP", &AnalogModule::onNotSupported},
+    };
+    auto it = handlers.find(command.word);
+    if (it == handlers.end()) return "?UNKNOWN COMMAND";
+    return (this->*(it->second))(command);
+}
+
+std::string AnalogModule::versionText() const {
+    const int v = m_instrument.firmwareVersion;
+    return printf1("SA%d.%02d", v / 100, v % 100);
+}
+
+std::string AnalogModule::onHrdn(const Command&) { return "*"; }
+
+std::string AnalogModule::onVe(const Command&) { return "*" + versionText(); }
+
+std::string AnalogModule::onEv(const Command& c) {
+    long mode;
+    if (c.args.size() != 1 || !integer(c.args[0], mode) || (mode != 1 && mode != 2)) return badParameter;
+    m_eventMode = static_cast<int>(mode);
+    return "*" + std::to_string(mode);
+}
+
+std::string AnalogModule::onTs(const Command& c) {
+    long mode;
+    if (c.args.size() != 1 || !integer(c.args[0], mode) || (mode != 1 && mode != 2)) return badParameter;
+    m_timestampMode = static_cast<int>(mode);
+    return "*" + std::to_string(mode);
+}
+
+std::string AnalogModule::onRr(const Command&) { return "*" + std::to_string(m_slowChannel); }
+
+std::string AnalogModule::onWr(const Command& c) {
+    long channel;
+    if (c.args.size() != 1 || !integer(c.args[0], channel) || channel < 0 || channel > 15) return badParameter;
+    m_slowChannel = static_cast<int>(channel);
+    return "*";
+}
+
+std::string AnalogModule::onSa(const Command&) { return printf1("*%.5f", 0.01234 + 0.0001 * m_slowChannel); }
+
+std::string AnalogModule::onSr(const Command&) { return "*" + std::to_string(1234 + m_slowChannel); }
+
+std::string AnalogModule::onAd(const Command& c) {
+    long code;
+    if (c.args.size() != 1 || !integer(c.args[0], code) || !(code == 0 || code == 1 || (code >= 10 && code <= 15)))
+        return badParameter;
+    return "*" + std::to_string(2048 + code);
+}
+
+std::string AnalogModule::onHrrl(const Command&) { return "*A=0 B=1 " + versionText(); }
+
+std::string AnalogModule::onIi(const Command&) { return "*AM " + m_instrument.serialNumber + " R1"; }
+
+std::string AnalogModule::onMa(const Command& c) {
+    long n;
+    if (c.args.size() != 1 || !integer(c.args[0], n)) return badParameter;
+    ChoiceSetting& setting = m_instrument.lineFrequency;
+    if (n != 0) {
+        if (n < 1 || n > static_cast<long>(setting.choices.size())) return badParameter;
+        setting.current = static_cast<int>(n);
+        settingChanged();
+    }
+    return choiceAnswer(setting);
+}
+
+std::string AnalogModule::onDs(const Command& c) {
+    long volts;
+    if (c.args.size() != 1 || !integer(c.args[0], volts)) return badParameter;
+    if (volts != 0) {
+        if (volts != 1 && volts != 2 && volts != 5 && volts != 10) return badParameter;
+        m_instrument.analogOutputVolts = static_cast<int>(volts);
+        settingChanged();
+    }
+    return "*" + std::to_string(m_instrument.analogOutputVolts);
+}
+
+std::string AnalogModule::onZe(const Command&) {
+    if (!m_profile) return notSupported;
+    if (m_zeroStatus != zeroInProgress) {
+        m_zeroStatus = zeroInProgress;
+        m_zeroEndsAtMs = m_nowMs + m_options.zeroingMs;
+    }
+    return std::string("*") + zeroTexts[zeroInProgress];
+}
+
+std::string AnalogModule::onZq(const Command&) { return std::string("*") + zeroTexts[m_zeroStatus]; }
+
+std::string AnalogModule::onZa(const Command&) {
+    if (m_zeroStatus != zeroInProgress) return std::string("*") + zeroTexts[zeroNotStarted];
+    m_zeroStatus = zeroAborted;
+    return std::string("*") + zeroTexts[zeroAborted];
+}
+
+std::string AnalogModule::onZs(const Command&) {
+    if (m_zeroStatus != zeroCompleted) return "?NOT COMPLETED";
+    m_head.zeroOffset = m_shown;
+    if (m_profile) {
+        m_saved.heads[m_profile->name] = m_head;
+        persistLocked();
+    }
+    return "*SAVED";
+}
+
+std::string AnalogModule::onDc(const Command& c) {
+    long which;
+    if (c.args.size() != 1 || !integer(c.args[0], which) || (which != 0 && which != 1)) return badParameter;
+    if (which == 0) return "*" + m_instrument.calibrationDates;
+    if (!m_profile) return notSupported;
+    return "*" + m_head.calibrationDates;
+}
+
+std::string AnalogModule::onHi(const Command&) {
+    if (!m_profile) return "*XX 0 " + std::string(12, ' ') + " 0";
+    return "*" + m_profile->identification;
+}
+
+std::string AnalogModule::onHt(const Command&) { return m_profile ? "*" + m_profile->finerType : "*NO"; }
+
+std::string AnalogModule::onVh(const Command&) {
+    if (!m_profile || m_profile->headVersion.empty()) return notSupported;
+    return "*" + m_profile->headVersion;
+}
+
+std::string AnalogModule::onRq(const Command& c) {
+    long raw;
+    if (c.args.size() != 1 || !integer(c.args[0], raw)) return badParameter;
+    if (!m_profile || !m_head.response) return notSupported;
+    if (raw != 0) {
+        if (raw < 1 || raw > 65535) return badParameter;
+        m_head.response = static_cast<double>(raw) / 10000.0;
+        settingChanged();
+    }
+    return printf1("*%.4f", *m_head.response);
+}
+
+std::string AnalogModule::onCq(const Command& c) {
+    long kind, raw = 0;
+    if (c.args.empty() || c.args.size() > 2 || !integer(c.args[0], kind)) return badParameter;
+    if (!m_profile) return notSupported;
+    if (kind > 0) {
+        if (c.args.size() != 2 || !integer(c.args[1], raw) || raw < 1 || raw > 65535 || kind > 2) return badParameter;
+        (kind == 1 ? m_head.overall : m_head.laser) = static_cast<double>(raw) / 10000.0;
+        settingChanged();
+    }
+    return printf1("*%.4f %.4f %.4f %.6f", m_head.overall, m_head.laser, m_head.unused, m_head.sensitivity);
+}
+
+std::string AnalogModule::onMm(const Command& c) {
+    long mode;
+    if (c.args.size() != 1 || !integer(c.args[0], mode)) return badParameter;
+    if (!m_profile) return notSupported;
+    if (mode != 0) {
+        if (std::find(m_profile->modes.begin(), m_profile->modes.end(), mode) == m_profile->modes.end())
+            return "?BAD MODE";
+        m_head.mode = static_cast<int>(mode);
+        settingChanged();
+    }
+    std::string out = "*" + std::to_string(m_head.mode);
+    for (int m : m_profile->modes) out += " " + std::to_string(m);
+    return out;
+}
+
+std::string AnalogModule::onGu(const Command&) {
+    if (!m_profile) return notSupported;
+    return "*" + std::to_string(rangeInUseLocked());
+}
+
+std::string AnalogModule::onSi(const Command&) {
+    if (!m_profile) return notSupported;
+    auto it = m_profile->unitByMode.find(m_head.mode);
+    return "*" + (it != m_profile->unitByMode.end() ? it->second : std::string("W"));
+}
+
+std::string AnalogModule::onAw(const Command&) {
+    const Wavelengths& w = m_head.wavelengths;
+    if (!m_profile || w.kind == "N/A" || w.entries.empty()) return "*N/A";
+    std::string out = "*" + w.kind;
+    if (w.kind == "CONTINUOUS") out += " " + std::to_string(w.minNm) + " " + std::to_string(w.maxNm);
+    out += " " + std::to_string(w.current);
+    for (const auto& e : w.entries) out += " " + e;
+    return out;
+}
+
+// The settings answered as a choice list: "ET", "AQ", "FQ", "DQ", "PL", "Bq".
+std::string AnalogModule::onChoice(const Command& c) {
+    long n;
+    if (c.args.size() != 1 || !integer(c.args[0], n)) return badParameter;
+    auto it = m_profile ? m_head.choices.find(c.word) : m_head.choices.end();
+    if (it == m_head.choices.end()) return c.word == "PL" ? "*" : notSupported;
+    ChoiceSetting& setting = it->second;
+    if (n != 0) {
+        if (n < 1 || n > static_cast<long>(setting.choices.size())) return badParameter;
+        setting.current = static_cast<int>(n);
+        settingChanged(setting.extraFlags);
+    }
+    return choiceAnswer(setting);
+}
+
+std::string AnalogModule::onEp(const Command& c) {
+    long value;
+    if (c.args.size() != 1 || !integer(c.args[0], value)) return badParameter;
+    if (!m_profile || !m_head.pulseLength) return notSupported;
+    if (value != 0) {
+        if (value < 1 || value > 10000) return badParameter;
+        m_head.pulseLength = static_cast<int>(value);
+        settingChanged();
+    }
+    return "*" + std::to_string(*m_head.pulseLength);
+}
+
+std::string AnalogModule::onAapc(const Command& c) {
+    long value;
+    if (c.args.size() != 1 || !integer(c.args[0], value)) return badParameter;
+    if (!m_profile || !m_head.lowFrequencyPeriodUs) return notSupported;
+    if (value != 0) {
+        if (value < 1 || value > 200000) return badParameter;
+        m_head.lowFrequencyPeriodUs = static_cast<int>(value);
+        settingChanged();
+    }
+    return "*" + std::to_string(*m_head.lowFrequencyPeriodUs);
+}
+
+std::string AnalogModule::onAr(const Command&) {
+    if (!m_profile || m_profile->ranges.empty()) return notSupported;
+    std::string out = "*" + std::to_string(m_head.range);
+    if (m_profile->autoRange) out += " AUTO";
+    for (const auto& r : m_profile->ranges) out += " " + r.name;
+    return out;
+}
+
+std::string AnalogModule::onWn(const Command& c) {
+    long range;
+    if (c.args.size() != 1 || !integer(c.args[0], range)) return badParameter;
+    if (!m_profile || m_profile->ranges.empty()) return notSupported;
+    const long lowest = m_profile->autoRange ? -1 : 0;
+    if (range < lowest || range >= static_cast<long>(m_profile->ranges.size())) return badParameter;
+    m_head.range = static_cast<int>(range);
+    settingChanged();
+    return "*";
+}
+
+std::string AnalogModule::onGe(const Command&) {
+    const std::uint32_t flags = m_flags;
+    m_flags = 0;
+    if (!m_stream.empty()) signalIfWaitingLocked();
+    return printf1("*%X", flags);
+}
+
+std::string AnalogModule::onSo(const Command& c) {
+    // The offset is stored only: the instrument applies its own.
+    if (c.args.size() != 1) return badParameter;
+    char* end = nullptr;
+    std::strtod(c.args[0].c_str(), &end);
+    if (end == c.args[0].c_str() || *end != '\0') return badParameter;
+    return "*";
+}
+
+std::string AnalogModule::onHc(const Command& c) {
+    if (c.args.size() != 1 || (c.args[0] != "S" && c.args[0] != "C" && c.args[0] != "R")) return badParameter;
+    if (!m_profile) return notSupported;
+    m_saved.heads[m_profile->name] = m_head;
+    persistLocked();
+    return "*";
+}
+
+std::string AnalogModule::onIc(const Command&) {
+    m_saved.instrument.lineFrequency = m_instrument.lineFrequency;
+    m_saved.instrument.analogOutputVolts = m_instrument.analogOutputVolts;
+    persistLocked();
+    return "*";
+}
+
+std::string AnalogModule::onXp(const Command& c) {
+    if (c.args.size() != 1 || (c.args[0] != "R" && c.args[0] != "P" && c.args[0] != "I")) return badParameter;
+    return "*";
+}
+
+std::string AnalogModule::onSp(const Command&) {
+    if (!m_profile) return notSupported;
+    return printf1("*%.4E", m_shown - m_head.zeroOffset);
+}
+
+std::string AnalogModule::onNotSupported(const Command&) { return notSupported; }
+
+// ---- The bench, faults and records --------------------------------------------
+
+bool AnalogModule::plug(const std::string& profile) {
+    const HeadProfile* found = findHeadProfile(profile);
+    if (!found) return false;
+    std::lock_guard lock(m_mutex);
+    m_profile = found;
+    m_saved.head = found->name;
+    loadHeadLocked();
+    persistLocked();
+    if (m_powered) raiseLocked(flagSensorChanged);
+    return true;
+}
+
+void AnalogModule::unplug() {
+    std::lock_guard lock(m_mutex);
+    m_profile = nullptr;
+    m_saved.head.clear();
+    persistLocked();
+    if (m_powered) raiseLocked(flagSensorChanged);
+}
+
+void AnalogModule::raise(std::uint32_t flags) {
+    std::lock_guard lock(m_mutex);
+    if (m_powered) raiseLocked(flags);
+}
+
+void AnalogModule::setLaserPower(double watts) {
+    std::lock_guard lock(m_mutex);
+    m_laserWatts = watts;
+}
+
+void AnalogModule::failZeroing(bool fail) {
+    std::lock_guard lock(m_mutex);
+    m_failZeroing = fail;
+}
+
+void AnalogModule::failNext(int n) {
+    std::lock_guard lock(m_mutex);
+    m_failNext = n;
+}
+
+void AnalogModule::emptyNext(int n) {
+    std::lock_guard lock(m_mutex);
+    m_emptyNext = n;
+}
+
+void AnalogModule::tagNext(char tag, int n) {
+    std::lock_guard lock(m_mutex);
+    m_tag = tag;
+    m_tagNext = n;
+}
+
+void AnalogModule::overrideReply(const std::string& word, const std::string& reply, int times) {
+    std::lock_guard lock(m_mutex);
+    m_overrides[upper(word)] = Override{reply, times};
+}
+
+void AnalogModule::clearOverrides() {
+    std::lock_guard lock(m_mutex);
+    m_overrides.clear();
+}
+
+void AnalogModule::setLatency(std::uint32_t ms) {
+    std::lock_guard lock(m_mutex);
+    m_latencyMs = ms;
+}
+
+void AnalogModule::injectStreamText(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    queueStreamLocked(text);
+}
+
+std::vector<std::string> AnalogModule::transcript() const {
+    std::lock_guard lock(m_mutex);
+    return m_transcript;
+}
+
+void AnalogModule::clearTranscript() {
+    std::lock_guard lock(m_mutex);
+    m_transcript.clear();
+}
+
+std::vector<bool> AnalogModule::powerLog() const {
+    std::lock_guard lock(m_mutex);
+    return m_powerLog;
+}
+
+std::vector<bool> AnalogModule::streamingLog() const {
+    std::lock_guard lock(m_mutex);
+    return m_streamingLog;
+}
+
+bool AnalogModule::powered() const {
+    std::lock_guard lock(m_mutex);
+    return m_powered;
+}
+
+int AnalogModule::eventMode() const {
+    std::lock_guard lock(m_mutex);
+    return m_eventMode;
+}
+
+int AnalogModule::timestampMode() const {
+    std::lock_guard lock(m_mutex);
+    return m_timestampMode;
+}
+
+int AnalogModule::measuringMode() const {
+    std::lock_guard lock(m_mutex);
+    return m_head.mode;
+}
+
+std::uint32_t AnalogModule::pendingFlags() const {
+    std::lock_guard lock(m_mutex);
+    return m_flags;
+}
+
+std::string AnalogModule::head() const {
+    std::lock_guard lock(m_mutex);
+    return m_profile ? m_profile->name : std::string();
+}
+
+std::uint64_t AnalogModule::timeMs() const {
+    std::lock_guard lock(m_mutex);
+    return m_nowMs;
+}
+
+double AnalogModule::reading() const {
+    std::lock_guard lock(m_mutex);
+    return m_shown;
+}
+
+}  // namespace sim

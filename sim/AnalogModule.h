@@ -1,0 +1,210 @@
+#pragma once
+// The simulated analog module: the far side of the driver "ANM0:". It speaks
+// the module's text protocol: commands "$WORD [parameters]" with or without a
+// line end, answers of a tag byte ('@', or '#' while event flags are raised),
+// "*" and data or "?" and a reason, and a line end; stream lines of readings
+// while reading events are on and the driver streams.
+//
+// A head (sim/HeadProfiles.h) sits on it and sees a laser of a set power.
+// The module clock runs in real time for the program, or moves only when a
+// test advances it. Tests can also plug heads, raise flags, inject faults and
+// read the transcript of everything the module received.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/AnmDriver.h"
+#include "platform/Thread.h"
+#include "platform/Wait.h"
+#include "sim/HeadProfiles.h"
+#include "sim/ModuleState.h"
+
+namespace sim {
+
+// Event flags of "GE".
+constexpr std::uint32_t flagSensorChanged = 1;
+constexpr std::uint32_t flagRangeChanged = 2;
+constexpr std::uint32_t flagSettingChanged = 4;
+constexpr std::uint32_t flagFilterChanged = 8;
+
+class AnalogModule : public platform::AnalogModuleLink {
+public:
+    enum class Timing { Deterministic, RealTime };
+    struct Options {
+        Timing timing = Timing::Deterministic;
+        std::filesystem::path stateFile;  // empty: nothing is kept between runs
+        std::uint32_t seed = 1;           // of the reading noise
+        std::uint32_t streamPeriodMs = 100;
+        std::uint32_t zeroingMs = 3000;
+        std::string answerLineEnd = "\n";
+    };
+
+    explicit AnalogModule(Options options);
+    AnalogModule() : AnalogModule(Options{}) {}
+    ~AnalogModule() override;
+    AnalogModule(const AnalogModule&) = delete;
+    AnalogModule& operator=(const AnalogModule&) = delete;
+
+    // The driver's side.
+    void setPower(bool on) override;
+    bool setStreaming(bool on) override;
+    platform::Waitable& streamingReadyEvent() override { return m_ready; }
+    bool transact(std::string_view command, char* answer, std::size_t capacity, std::size_t& returned) override;
+    bool readStreamData(char* buffer, std::size_t capacity, std::size_t& returned) override;
+
+    // The module clock. In deterministic timing only this moves it; in real
+    // time a worker moves it with the host clock.
+    void advance(std::uint32_t ms);
+
+    // The bench.
+    bool plug(const std::string& profile);  // raises "sensor changed"; false for an unknown profile
+    void unplug();
+    void raise(std::uint32_t flags);
+    void setLaserPower(double watts);
+    void failZeroing(bool fail);
+
+    // Faults, each for the next n transactions.
+    void failNext(int n);                 // no answer: the driver call fails
+    void emptyNext(int n);                // an answer of 0 bytes
+    void tagNext(char tag, int n = 1);    // this tag, whatever the flags (the "GE" answer too)
+    // The reply to a word (upper case), "*..." or "?...", in place of the
+    // module's own, for `times` answers (-1: until cleared).
+    void overrideReply(const std::string& word, const std::string& reply, int times = -1);
+    void clearOverrides();
+    void setLatency(std::uint32_t ms);    // every transaction takes this long
+    void injectStreamText(const std::string& text);  // queued as it stands, even part of a line
+
+    // Inspection.
+    std::vector<std::string> transcript() const;  // every command received, byte for byte
+    void clearTranscript();
+    std::vector<bool> powerLog() const;
+    std::vector<bool> streamingLog() const;
+    bool powered() const;
+    int eventMode() const;      // "__EV": 1 readings, 2 events only
+    int timestampMode() const;  // "__TS": 2 with "T" fields, 1 without
+    int measuringMode() const;
+    std::uint32_t pendingFlags() const;
+    std::string head() const;   // profile name; empty without a head
+    std::uint64_t timeMs() const;
+    double reading() const;     // what the head shows now, before noise
+
+private:
+    struct Command {
+        std::string word;                // upper case
+        std::vector<std::string> args;
+    };
+    using Handler = std::string (AnalogModule::*)(const Command&);
+
+    std::string respond(std::string_view received, std::string& word);
+    std::string dispatch(const Command& command);
+    void raiseLocked(std::uint32_t flags);
+    void settingChanged(std::uint32_t extra = 0) { m_raiseAfterAnswer |= flagSettingChanged | extra; }
+    void powerOnLocked();
+    void loadHeadLocked();
+    void persistLocked();
+    void advanceLocked(std::uint64_t to);
+    void queueStreamLocked(std::string text);
+    void signalIfWaitingLocked();
+    std::string streamLineLocked();
+    int rangeInUseLocked() const;
+    std::string versionText() const;
+
+    std::string onHrdn(const Command&);
+    std::string onVe(const Command&);
+    std::string onEv(const Command&);
+    std::string onTs(const Command&);
+    std::string onRr(const Command&);
+    std::string onWr(const Command&);
+    std::string onSa(const Command&);
+    std::string onSr(const Command&);
+    std::string onAd(const Command&);
+    std::string onHrrl(const Command&);
+    std::string onIi(const Command&);
+    std::string onMa(const Command&);
+    std::string onDs(const Command&);
+    std::string onZe(const Command&);
+    std::string onZq(const Command&);
+    std::string onZa(const Command&);
+    std::string onZs(const Command&);
+    std::string onDc(const Command&);
+    std::string onHi(const Command&);
+    std::string onHt(const Command&);
+    std::string onVh(const Command&);
+    std::string onRq(const Command&);
+    std::string onCq(const Command&);
+    std::string onMm(const Command&);
+    std::string onGu(const Command&);
+    std::string onSi(const Command&);
+    std::string onAw(const Command&);
+    std::string onChoice(const Command&);
+    std::string onEp(const Command&);
+    std::string onAapc(const Command&);
+    std::string onAr(const Command&);
+    std::string onWn(const Command&);
+    std::string onGe(const Command&);
+    std::string onSo(const Command&);
+    std::string onHc(const Command&);
+    std::string onIc(const Command&);
+    std::string onXp(const Command&);
+    std::string onSp(const Command&);
+    std::string onNotSupported(const Command&);
+
+    const Options m_options;
+    mutable std::mutex m_mutex;
+    platform::Event m_ready{platform::Event::Reset::Auto};
+
+    // Kept across power cycles.
+    ModuleState m_saved;
+    const HeadProfile* m_profile = nullptr;  // null: no head
+    HeadSettings m_head;                     // live settings of the head
+    InstrumentSettings m_instrument;         // live settings of the instrument
+
+    // Lost at power-off.
+    bool m_powered = false;
+    bool m_driverStreaming = false;
+    int m_eventMode = 2;
+    int m_timestampMode = 1;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_raiseAfterAnswer = 0;
+    std::uint64_t m_poweredAtMs = 0;
+    int m_zeroStatus = 2;  // the ZQ texts' order below
+    std::uint64_t m_zeroEndsAtMs = 0;
+    int m_slowChannel = 3;
+    std::deque<std::string> m_stream;
+
+    // The bench and the clock.
+    std::uint64_t m_nowMs = 0;
+    std::uint64_t m_nextLineAtMs = 0;
+    double m_laserWatts = 1.5;
+    double m_shown = 0.0;  // the head's response to the laser
+    bool m_failZeroing = false;
+    std::mt19937 m_random;
+    std::normal_distribution<double> m_gauss{0.0, 1.0};
+
+    // Faults and records.
+    int m_failNext = 0;
+    int m_emptyNext = 0;
+    int m_tagNext = 0;
+    char m_tag = '#';
+    std::uint32_t m_latencyMs = 0;
+    struct Override {
+        std::string reply;
+        int times;
+    };
+    std::map<std::string, Override> m_overrides;
+    std::vector<std::string> m_transcript;
+    std::vector<bool> m_powerLog;
+    std::vector<bool> m_streamingLog;
+
+    platform::Event m_stopClock{platform::Event::Reset::Manual};
+    platform::Thread m_clock;
+};
+
+}  // namespace sim
