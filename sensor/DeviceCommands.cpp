@@ -86,9 +86,19 @@ std::vector<std::string_view> remainderTokens(const std::string& reply, const Ma
 
 bool acknowledged(const std::string& reply) { return reply.find('*') != std::string::npos; }
 
-// "300uJ" -> "300µJ" (a choice of "PL" or "AR" as a whole).
+// "300uJ" -> "300µJ" (a choice of "PL" or "AR" as a whole). Plain ASCII
+// choices, the usual case, are matched by hand: digits and dots, a "u", and
+// at least one more character.
 void rewriteMicroUnits(std::vector<std::wstring>& choices) {
     for (auto& choice : choices) {
+        const bool ascii = std::all_of(choice.begin(), choice.end(), [](wchar_t c) { return c > L' ' && c < 0x7F; });
+        if (ascii) {
+            std::size_t digits = 0;
+            while (digits < choice.size() && ((choice[digits] >= L'0' && choice[digits] <= L'9') || choice[digits] == L'.'))
+                ++digits;
+            if (digits > 0 && digits + 1 < choice.size() && choice[digits] == L'u') choice[digits] = L'\u00B5';
+            continue;
+        }
         boost::wsmatch m;
         if (boost::regex_match(choice, m, g_microUnit)) choice = m.str(1) + L"\u00B5" + m.str(2);
     }

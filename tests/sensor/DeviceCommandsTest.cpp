@@ -326,6 +326,11 @@ TEST(DeviceCommandParse, Ranges) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->choices, (std::vector<std::wstring>{L"3mJ/cm\u00B2", L"30\u00B5J/cm\u00B2"}));
 
+    auto micro = parsed<Ar>("*0 3u 3uW .uX u3 3.5uJ 3xu 2uu\n");
+    ASSERT_TRUE(micro);
+    EXPECT_EQ(micro->choices,
+              (std::vector<std::wstring>{L"3u", L"3\u00B5W", L".\u00B5X", L"u3", L"3.5\u00B5J", L"3xu", L"2\u00B5u"}));
+
     EXPECT_FALSE(parsed<Ar>("*3 3W 300mW\n"));    // index 3 with two choices
     EXPECT_FALSE(parsed<Ar>("*-1 3W 300mW\n"));   // AUTO asked of a list without it
     EXPECT_FALSE(parsed<Ar>("*-3 AUTO 3W\n"));
