@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/Board.h"
 #include "platform/LastError.h"
 
 namespace platform {
@@ -13,12 +14,24 @@ struct Registry {
     std::mutex mutex;
     std::shared_ptr<AnalogModuleLink> plugged;
     std::weak_ptr<AnalogModuleLink> fallback;
-    bool power = false;
 };
 
 Registry& registry() {
     static Registry r;
     return r;
+}
+
+std::shared_ptr<AnalogModuleLink> currentLink(Registry& r) { return r.plugged ? r.plugged : r.fallback.lock(); }
+
+// The board's module power switch reaches whatever module is behind the driver.
+void forwardPower(bool on) {
+    Registry& r = registry();
+    std::shared_ptr<AnalogModuleLink> link;
+    {
+        std::lock_guard lock(r.mutex);
+        link = currentLink(r);
+    }
+    if (link) link->setPower(on);
 }
 
 }  // namespace
@@ -28,23 +41,6 @@ std::shared_ptr<AnalogModuleLink> plugAnalogModuleLink(std::shared_ptr<AnalogMod
     std::lock_guard lock(r.mutex);
     std::swap(r.plugged, link);
     return link;
-}
-
-void setAnalogModulePower(bool on) {
-    Registry& r = registry();
-    std::shared_ptr<AnalogModuleLink> link;
-    {
-        std::lock_guard lock(r.mutex);
-        r.power = on;
-        link = r.plugged ? r.plugged : r.fallback.lock();
-    }
-    if (link) link->setPower(on);
-}
-
-bool analogModulePower() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.power;
 }
 
 }  // namespace platform
@@ -89,21 +85,21 @@ bool Driver::ioControl(std::uint32_t code, const void* in, std::size_t inSize, v
 DriverHandle openAnalogModule() {
     platform::Registry& r = platform::registry();
     std::shared_ptr<platform::AnalogModuleLink> link;
-    bool power;
     {
         std::lock_guard lock(r.mutex);
-        link = r.plugged ? r.plugged : r.fallback.lock();
+        link = platform::currentLink(r);
         if (!link) {
             link = platform::makeDefaultAnalogModuleLink();
             r.fallback = link;
         }
-        power = r.power;
     }
     if (!link) {
         platform::setLastError(platform::ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    if (power) link->setPower(true);  // a link starts off
+    platform::Board& board = platform::board();
+    board.setAnalogModulePowerListener(&platform::forwardPower);
+    if (board.analogModulePowered()) link->setPower(true);  // a link starts off
     return std::make_unique<Driver>(std::move(link));
 }
 

@@ -23,7 +23,7 @@ class AnalogModuleLink {
 public:
     virtual ~AnalogModuleLink() = default;
 
-    // The module's power line (the board's switch).
+    // The module's power supply, switched by the board.
     virtual void setPower(bool on) = 0;
     // While streaming is off the module's stream text is dropped and the
     // ready event stays quiet.
@@ -56,11 +56,10 @@ private:
     std::shared_ptr<AnalogModuleLink> m_previous;
 };
 
-// The analog module's power switch, as the board drives it. A link starts
-// off; one plugged in while the line is on is switched on when a driver
-// opens it.
-void setAnalogModulePower(bool on);
-bool analogModulePower();
+// The module's power comes from the board (platform::board()): opening the
+// driver makes the link the listener of the board's module power switch. A
+// link starts off; one opened while the board powers the module is switched
+// on at once.
 
 // The module behind "ANM0:" when nothing is plugged in: defined by the
 // simulator (sim/). It lives while drivers hold it.

@@ -5,9 +5,10 @@
 
 #include "core/Failure.h"
 #include "core/ThreadGuard.h"
+#include "platform/Board.h"
 #include "platform/Debug.h"
 #include "platform/LastError.h"
-#include "sensor/ProtocolText.h"
+#include "core/StringUtil.h"
 
 namespace {
 constexpr int maxTries = 3;
@@ -110,7 +111,7 @@ void AmModule::readStream() {
 // ---- Transactions -------------------------------------------------------------
 
 bool AmModule::transact(const std::string& command, std::string& reply) {
-    platform::debugPrint(L"Sending: %hs\r\n", protocol::printable(command));
+    platform::debugPrint(L"Sending: %hs\r\n", StringUtil::printable(command));
     char buffer[anm::bufferSize];
     std::uint32_t count = 0;
     if (!anm::transact(m_analogModule.get(), command.data(), static_cast<std::uint32_t>(command.size()), buffer,
@@ -204,7 +205,7 @@ void AmModule::queryErrorFlags() {
 
 void AmModule::setStreaming(bool on) { setDriverMode(m_analogModule.get(), on ? 1 : 0); }
 
-void AmModule::powerEnable(bool on) { platform::setAnalogModulePower(on); }
+void AmModule::powerEnable(bool on) { platform::board().setAnalogModulePower(on); }
 
 // ---- Handlers -----------------------------------------------------------------
 
@@ -254,8 +255,8 @@ void AmModule::handle(const ToAmModule::PassThroughCommand& command) {
     CommandScope scope(*this);
     std::string reply;
     if (transact(command.text, reply)) {
-        platform::debugPrint(L"->PassThrough command + response:%hs %hs\r\n", protocol::printable(command.text),
-                             protocol::printable(reply));
+        platform::debugPrint(L"->PassThrough command + response:%hs %hs\r\n", StringUtil::printable(command.text),
+                             StringUtil::printable(reply));
         auto response = std::make_unique<FromAmModule::PassThroughResponse>(std::move(reply));
         response->sessionId = command.sessionId;
         response->originPort = command.originPort;
@@ -264,7 +265,7 @@ void AmModule::handle(const ToAmModule::PassThroughCommand& command) {
     } else {
         const std::uint32_t error = platform::lastError();
         platform::debugPrint(L"PassThrough command %hs failed: GetLastError: %u\r\n",
-                             protocol::printable(command.text), error);
+                             StringUtil::printable(command.text), error);
         auto failure = std::make_unique<FromAmModule::PassThroughCommunicationFailure>();
         failure->sessionId = command.sessionId;
         failure->originPort = command.originPort;

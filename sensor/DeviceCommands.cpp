@@ -11,6 +11,8 @@
 
 #include <boost/regex.hpp>
 
+#include "core/Saturate.h"
+#include "core/StringUtil.h"
 #include "sensor/ProtocolText.h"
 
 namespace DeviceCommand {
@@ -115,7 +117,7 @@ bool parseChoiceList(const std::string& reply, ChoiceList& result) {
     result.index = static_cast<std::int32_t>(index);
     result.choices.clear();
     result.choices.reserve(words.size());
-    for (auto w : words) result.choices.push_back(protocol::toWide(w));
+    for (auto w : words) result.choices.push_back(StringUtil::toWide(w));
     return true;
 }
 
@@ -126,18 +128,10 @@ std::string formatInt(const char* word, std::int32_t value) {
     return text;
 }
 
-bool validDate(int year, int month, int day) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year <= 0 || month < 1 || month > 12 || day < 1) return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int inMonth = days[month - 1] + (month == 2 && leap ? 1 : 0);
-    return day <= inMonth;
-}
-
-std::optional<Date> dateOf(std::string_view day, std::string_view month, std::string_view year) {
-    const int d = toInt(day), mo = toInt(month), y = toInt(year);
-    if (!validDate(y, mo, d)) return std::nullopt;
-    return Date{y, mo, d};
+std::optional<TimeUtil::Date> dateOf(std::string_view day, std::string_view month, std::string_view year) {
+    const std::int32_t m = toInt(month);
+    if (m < 1 || m > 12) return std::nullopt;
+    return TimeUtil::Date::tryMake(toInt(year), m - 1, toInt(day));
 }
 
 }  // namespace
@@ -563,7 +557,7 @@ bool Ar::parse(const std::string& reply, Result& result) {
         std::string token(w);
         const auto squared = token.find("^2");
         if (squared != std::string::npos) token.replace(squared, 2, "\xB2");
-        result.choices.push_back(protocol::toWide(token));
+        result.choices.push_back(StringUtil::toWide(token));
     }
     rewriteMicroUnits(result.choices);
     return true;
@@ -618,7 +612,7 @@ bool Aq::parse(const std::string& reply, Result& result) {
         const std::wstring number = m.str(1);
         const std::wstring unit = m.str(2);
         const double scale = unit == L"sec" ? 1000.0 : unit == L"min" ? 60000.0 : 3600000.0;
-        result.periodsMs.push_back(protocol::saturatingInt32(std::wcstod(number.c_str(), nullptr) * scale, 0));
+        result.periodsMs.push_back(core::saturatingCast<std::int32_t>(std::wcstod(number.c_str(), nullptr) * scale, 0));
         choice = (number == L"0.5" ? std::wstring(L"\u00BD") : number) + L" " + unit;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TimeUtil.h"
 #include "sensor/AmReading.h"
 
 namespace DeviceCommand {
@@ -42,14 +43,6 @@ enum ZeroStatus : std::int32_t {
     zeroNotStarted = 2,
     zeroAborted = 3,
     zeroCompleted = 4,
-};
-
-// A calendar date of the "DC" answer; only real dates are stored.
-struct Date {
-    int year = 0;
-    int month = 0;  // 1..12
-    int day = 0;
-    friend bool operator==(const Date&, const Date&) = default;
 };
 
 // ---- Parameter shapes -------------------------------------------------------
@@ -167,9 +160,10 @@ struct CqResult {
 struct RqResult {
     std::optional<double> factor;
 };
+// The "DC" dates; only real calendar dates are stored.
 struct DcResult {
-    std::optional<Date> first;   // calibration date
-    std::optional<Date> second;  // calibration due date
+    std::optional<TimeUtil::Date> first;   // calibration date
+    std::optional<TimeUtil::Date> second;  // calibration due date
 };
 struct WiResult {
     std::int32_t outcome = 0;  // 0 accepted, 1 wavelength refused, 2 no wavelength at that index

@@ -1,8 +1,8 @@
 #include "sensor/ProtocolText.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace protocol {
 
@@ -69,13 +69,6 @@ double toReal(std::string_view text) {
     return std::strtod(start, nullptr);
 }
 
-std::int32_t saturatingInt32(double value, std::int32_t fallback) {
-    if (std::isnan(value)) return fallback;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 std::vector<std::string_view> tokens(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
@@ -86,32 +79,6 @@ std::vector<std::string_view> tokens(std::string_view text) {
         if (i > start) out.push_back(text.substr(start, i - start));
     }
     return out;
-}
-
-std::wstring toWide(std::string_view text) {
-    // Windows-1252: 0x80..0x9F hold typographic characters; the five bytes it
-    // leaves undefined map to the control characters of the same value.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::wstring out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.push_back(b >= 0x80 && b < 0xA0 ? static_cast<wchar_t>(high[b - 0x80]) : static_cast<wchar_t>(b));
-    }
-    return out;
-}
-
-std::string printable(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const bool control = b < 0x20 || b >= 0x7F;
-        if (control && b != '\r' && b != '\n') return std::string(text.substr(0, i)) + "[bin]";
-    }
-    return std::string(text);
 }
 
 }  // namespace protocol

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/AnmDriver.h"
+#include "platform/FakeBoard.h"
 #include "platform/LastError.h"
 #include "platform/Paths.h"
 #include "tests/sensor/FakeModuleLink.h"
@@ -15,7 +16,7 @@
 namespace {
 
 TEST(AnmDriver, ControlCodesReachThePluggedLink) {
-    platform::setAnalogModulePower(false);
+    platform::FakeBoard board;
     auto link = std::make_shared<FakeModuleLink>();
     platform::AnalogModuleLinkScope plugged(link);
     anm::DriverHandle driver = anm::openAnalogModule();
@@ -52,41 +53,44 @@ TEST(AnmDriver, ControlCodesReachThePluggedLink) {
                                                        "transact $VE\n"}));
 }
 
-TEST(AnmDriver, PowerLineReachesTheModule) {
+TEST(AnmDriver, TheBoardPowersTheModuleBehindTheDriver) {
+    platform::FakeBoard board;
     auto link = std::make_shared<FakeModuleLink>();
     platform::AnalogModuleLinkScope plugged(link);
-    platform::setAnalogModulePower(true);
-    platform::setAnalogModulePower(false);
-    EXPECT_FALSE(platform::analogModulePower());
+    auto driver = anm::openAnalogModule();
+    board.setAnalogModulePower(true);
+    board.setAnalogModulePower(false);
     EXPECT_EQ(link->calls(), (std::vector<std::string>{"power 1", "power 0"}));
 
-    // A module plugged in while the line is on is switched on when opened.
-    platform::setAnalogModulePower(true);
+    // A module opened while the board powers it is switched on at once.
+    board.setAnalogModulePower(true);
     auto later = std::make_shared<FakeModuleLink>();
     platform::AnalogModuleLinkScope pluggedLater(later);
-    auto driver = anm::openAnalogModule();
+    auto second = anm::openAnalogModule();
     EXPECT_EQ(later->calls(), (std::vector<std::string>{"power 1"}));
-    platform::setAnalogModulePower(false);
+    board.setAnalogModulePower(false);
+    EXPECT_EQ(later->calls(), (std::vector<std::string>{"power 1", "power 0"}));
 }
 
 TEST(AnmDriver, TheSimulatedModuleAnswersByDefault) {
     std::string pattern = (std::filesystem::temp_directory_path() / "lpm-anm-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
     platform::setDataFolder(folder);
+    platform::FakeBoard board;
     {
         auto driver = anm::openAnalogModule();
         ASSERT_TRUE(driver);
         char buffer[anm::bufferSize];
         std::uint32_t n = 0;
         EXPECT_FALSE(anm::transact(driver.get(), "$VE\n", 4, buffer, n));  // still off
-        platform::setAnalogModulePower(true);
+        board.setAnalogModulePower(true);
         ASSERT_TRUE(anm::transact(driver.get(), "$VE\n", 4, buffer, n));
         EXPECT_EQ(std::string(buffer, n), "@*SA1.05\n");
         // A second opening reaches the same module.
         auto second = anm::openAnalogModule();
         ASSERT_TRUE(anm::transact(second.get(), "$HC S\n", 6, buffer, n));
         EXPECT_EQ(std::string(buffer, n), "@*\n");
-        platform::setAnalogModulePower(false);
+        board.setAnalogModulePower(false);
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "analog-module.json"));
     std::filesystem::remove_all(folder);

@@ -7,32 +7,17 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/FakeBoard.h"
 #include "platform/Wait.h"
 #include "sensor/AmModule.h"
 #include "sensor/StreamLines.h"
 #include "sim/AnalogModule.h"
+#include "tests/sensor/MessageNames.h"
 
 namespace {
 
-class NameOf : public FromAmModule::Handler {
-public:
-#define LPM_NAME(Class, Payload) \
-    void handle(const FromAmModule::Class&) override { name = #Class; }
-    LPM_FROM_AM_MODULE_MESSAGES(LPM_NAME)
-#undef LPM_NAME
-    std::string name;
-};
-
-std::string nameOf(const FromAmModule::Message& m) {
-    NameOf n;
-    m.accept(n);
-    return n.name;
-}
-
 class AmModuleOnSimulator : public ::testing::Test {
 protected:
-    AmModuleOnSimulator() { platform::setAnalogModulePower(false); }
-
     void SetUp() override {
         module = std::make_unique<AmModule>();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -54,6 +39,7 @@ protected:
         module->sendMessage(std::move(m));
     }
 
+    platform::FakeBoard board;
     std::shared_ptr<sim::AnalogModule> simulator = std::make_shared<sim::AnalogModule>();
     platform::AnalogModuleLinkScope plugged{simulator};
     std::unique_ptr<AmModule> module;

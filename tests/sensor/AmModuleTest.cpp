@@ -8,35 +8,19 @@
 #include <thread>
 
 #include "platform/Debug.h"
+#include "platform/FakeBoard.h"
 #include "platform/Wait.h"
 #include "sensor/AmModule.h"
 #include "tests/sensor/FakeModuleLink.h"
+#include "tests/sensor/MessageNames.h"
 
 namespace {
-
-// The class name of a message from the AM thread.
-class NameOf : public FromAmModule::Handler {
-public:
-#define LPM_NAME(Class, Payload) \
-    void handle(const FromAmModule::Class&) override { name = #Class; }
-    LPM_FROM_AM_MODULE_MESSAGES(LPM_NAME)
-#undef LPM_NAME
-    std::string name;
-};
-
-std::string nameOf(const FromAmModule::Message& m) {
-    NameOf n;
-    m.accept(n);
-    return n.name;
-}
 
 constexpr std::uint32_t syncSession = 0xC0FFEE;
 
 class AmModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setAnalogModulePower(false);  // a module left on by an earlier test is switched on at open
-        link->clearCalls();
         module = std::make_unique<AmModule>();
         waitForCall("stream 1");
     }
@@ -107,6 +91,7 @@ protected:
         return out;
     }
 
+    platform::FakeBoard board;
     std::shared_ptr<FakeModuleLink> link = std::make_shared<FakeModuleLink>();
     platform::AnalogModuleLinkScope plugged{link};
     std::unique_ptr<AmModule> module;
@@ -380,6 +365,7 @@ TEST_F(AmModuleTest, AFailedStreamReadIsReportedWithCodeThree) {
 }
 
 TEST(AmModuleLife, ThreadIsNamedAndJoinedByTheDestructor) {
+    platform::FakeBoard board;
     auto link = std::make_shared<FakeModuleLink>();
     platform::AnalogModuleLinkScope plugged(link);
     platform::DebugCapture debug;

@@ -227,8 +227,13 @@ TEST(DeviceCommandParse, CalibrationFactorsAndDates) {
 
     auto dc = parsed<Dc>("*15-3-2025 29-2-2024\n");
     ASSERT_TRUE(dc);
-    EXPECT_EQ(dc->first, (Date{2025, 3, 15}));
-    EXPECT_EQ(dc->second, (Date{2024, 2, 29}));
+    ASSERT_TRUE(dc->first && dc->second);
+    EXPECT_EQ(dc->first->year(), 2025);
+    EXPECT_EQ(dc->first->month(), TimeUtil::march);
+    EXPECT_EQ(dc->first->day(), 15);
+    EXPECT_EQ(dc->second->year(), 2024);
+    EXPECT_EQ(dc->second->month(), TimeUtil::february);
+    EXPECT_EQ(dc->second->day(), 29);
     auto bad = parsed<Dc>("*31-2-2020 1-1-0");
     ASSERT_TRUE(bad);  // accepted, with no dates
     EXPECT_FALSE(bad->first);
