@@ -21,9 +21,9 @@ struct Spec {
     wchar_t conv = 0;
 };
 
-std::wstring printfOne(const std::wstring& spec, auto value) {
+std::wstring printfOne(const std::wstring& pattern, auto value) {
     wchar_t buf[512];
-    int n = std::swprintf(buf, sizeof buf / sizeof buf[0], spec.c_str(), value);
+    int n = std::swprintf(buf, sizeof buf / sizeof buf[0], pattern.c_str(), value);
     if (n < 0) return L"";
     return std::wstring(buf, static_cast<std::size_t>(n));
 }
