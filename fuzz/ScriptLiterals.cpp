@@ -34,6 +34,7 @@ void visit(const Ui::ScriptRef& ref, Ui::ScriptContext& context, int depth) {
     readAs<bool>(ref, context);
     readAs<platform::LOGFONTW>(ref, context);
     readAs<Ui::ScriptRef>(ref, context);
+    readAs<cegui::DrawTextFormat>(ref, context);
     if (depth >= 8) return;
     fuzzsupport::forEachChild(ref, [&](const Ui::ScriptRef& child) { visit(child, context, depth + 1); });
 }

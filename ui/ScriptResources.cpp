@@ -21,7 +21,7 @@ struct TypeList {};
 
 // The value types that have a type name, in type-id order.
 using ScalarTypes = TypeList<ScriptRef, UiString, platform::LOGFONTW, PowerStatus, ScriptCommand, IconId, double,
-                             unsigned long, bool, NumberFormatter, CTimeStamp>;
+                             unsigned long, bool, cegui::DrawTextFormat, NumberFormatter, CTimeStamp>;
 
 // Empties the vector property, then appends the literal of each element of
 // the array in order: a fault part-way leaves the elements read before it.

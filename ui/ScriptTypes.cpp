@@ -82,6 +82,18 @@ void parseBool(std::unique_ptr<bool>& out, const ScriptRef& element, ScriptConte
     out = std::make_unique<bool>(element.getBool());
 }
 
+void parseTextFormat(std::unique_ptr<cegui::DrawTextFormat>& out, const ScriptRef& element, ScriptContext&) {
+    const std::wstring word = element.getString();
+    cegui::DrawTextFormat format{platform::DT_LEFT};
+    if (word == L"Center")
+        format.flags = platform::DT_CENTER;
+    else if (word == L"Right")
+        format.flags = platform::DT_RIGHT;
+    else if (word != L"Left")
+        platform::debugPrint(L"UiScript: Not a text alignment option.");
+    out = std::make_unique<cegui::DrawTextFormat>(format);
+}
+
 void parseTimeStamp(std::unique_ptr<CTimeStamp>& out, const ScriptRef&, ScriptContext&) {
     out = std::make_unique<CTimeStamp>(scriptDefaultValue<CTimeStamp>());
 }

@@ -31,6 +31,7 @@ void parseIconId(std::unique_ptr<IconId>& out, const ScriptRef& element, ScriptC
 void parseNumber(std::unique_ptr<double>& out, const ScriptRef& element, ScriptContext& context);
 void parseColor(std::unique_ptr<unsigned long>& out, const ScriptRef& element, ScriptContext& context);
 void parseBool(std::unique_ptr<bool>& out, const ScriptRef& element, ScriptContext& context);
+void parseTextFormat(std::unique_ptr<cegui::DrawTextFormat>& out, const ScriptRef& element, ScriptContext& context);
 void parseTimeStamp(std::unique_ptr<CTimeStamp>& out, const ScriptRef& element, ScriptContext& context);
 // The command entry reader, with the command parser.
 void parseCommandEntry(std::unique_ptr<ScriptCommand>& out, const ScriptRef& entry, ScriptContext& context);
@@ -53,6 +54,7 @@ inline void readLiteral(std::unique_ptr<IconId>& out, const ScriptRef& e, Script
 inline void readLiteral(std::unique_ptr<double>& out, const ScriptRef& e, ScriptContext& c) { parseNumber(out, e, c); }
 inline void readLiteral(std::unique_ptr<unsigned long>& out, const ScriptRef& e, ScriptContext& c) { parseColor(out, e, c); }
 inline void readLiteral(std::unique_ptr<bool>& out, const ScriptRef& e, ScriptContext& c) { parseBool(out, e, c); }
+inline void readLiteral(std::unique_ptr<cegui::DrawTextFormat>& out, const ScriptRef& e, ScriptContext& c) { parseTextFormat(out, e, c); }
 inline void readLiteral(std::unique_ptr<NumberFormatter>& out, const ScriptRef&, ScriptContext&) { out = std::make_unique<NumberFormatter>(); }
 inline void readLiteral(std::unique_ptr<CTimeStamp>& out, const ScriptRef& e, ScriptContext& c) { parseTimeStamp(out, e, c); }
 

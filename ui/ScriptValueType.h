@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cegui/DrawTextFormat.h"
 #include "core/CTimeStamp.h"
 #include "platform/GdiTypes.h"
 #include "ui/IconId.h"
@@ -51,6 +52,8 @@ template <> struct ScriptValueType<double> : ScalarScriptValueType<6> { static s
 // A colour: a COLORREF, 0x00BBGGRR.
 template <> struct ScriptValueType<unsigned long> : ScalarScriptValueType<7> { static std::wstring name() { return L"Color"; } };
 template <> struct ScriptValueType<bool> : ScalarScriptValueType<8> { static std::wstring name() { return L"Bool"; } };
+// The horizontal alignment of a text; the default is DT_LEFT.
+template <> struct ScriptValueType<cegui::DrawTextFormat> : ScalarScriptValueType<9> { static std::wstring name() { return L"TextFormat"; } };
 template <> struct ScriptValueType<NumberFormatter> : ScalarScriptValueType<10> { static std::wstring name() { return L"NumberFormatter"; } };
 // A date with a time of day; the default has every field zero.
 template <> struct ScriptValueType<CTimeStamp> : ScalarScriptValueType<11> {

@@ -88,8 +88,9 @@ TEST_F(ScriptResourcesTest, OneNameHoldsOneResourcePerType) {
 }
 
 TEST_F(ScriptResourcesTest, TheTypeTablesNameEveryValueTypeAndItsVector) {
-    const std::vector<std::wstring> scalars = {L"Script", L"String", L"Font",  L"PowerStatus",     L"Command",
-                                               L"IconId", L"Number", L"Color", L"Bool", L"NumberFormatter", L"TimeStamp"};
+    const std::vector<std::wstring> scalars = {L"Script", L"String", L"Font",       L"PowerStatus",
+                                               L"Command", L"IconId", L"Number",     L"Color",
+                                               L"Bool",    L"TextFormat", L"NumberFormatter", L"TimeStamp"};
     std::vector<std::wstring> expected = scalars;
     for (const auto& name : scalars) expected.push_back(name + L"[]");
     for (const auto* table : {&Ui::scriptResourceTypes(), &Ui::scriptPropertyTypes()}) {
@@ -112,6 +113,7 @@ TEST_F(ScriptResourcesTest, EveryTypeTakesItsLiteral) {
         {"PowerStatus", "7"},         {"TimeStamp", R"({"Year": 1})"}, {"TimeStamp[]", "[8]"},
         {"Number[]", "[1, 2]"},       {"String[]", R"(["a"])"},      {"Command[]", "[]"},
         {"Bool[]", "[]"},             {"Font[]", "[{}]"},            {"Color[]", "[1]"},
+        {"TextFormat", R"("Right")"}, {"TextFormat[]", R"(["Center"])"},
     };
     for (const auto& c : cases) {
         load(std::string(R"({"v": )") + c.value + R"(, "r": {"Type": ")" + c.type + R"(", "Value": )" + c.value + "}}");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/ConfigurationManager.h"
@@ -126,6 +127,23 @@ TEST(ScriptLiterals, StringsByTextAndById) {
     for (const auto& [json, value] : cases) EXPECT_EQ(Literal<UiString>(json).read(), value) << json;
     for (const char* bad : {R"({"v": 5})", R"({"v": {"'String": "10012"}})", R"({})", R"({"v": [1]})"})
         EXPECT_EQ(Literal<UiString>(bad).error(), wrongType) << bad;
+}
+
+TEST(ScriptLiterals, TextAlignments) {
+    const std::tuple<const char*, unsigned, const wchar_t*> cases[] = {
+        {R"({"v": "Left"})", platform::DT_LEFT, L""},
+        {R"({"v": "Center"})", platform::DT_CENTER, L""},
+        {R"({"v": "Right"})", platform::DT_RIGHT, L""},
+        {R"({"v": "right"})", platform::DT_LEFT, L"UiScript: Not a text alignment option."},
+        {R"({"v": "Middle"})", platform::DT_LEFT, L"UiScript: Not a text alignment option."},
+    };
+    for (const auto& [json, flags, debug] : cases) {
+        platform::DebugCapture capture;
+        EXPECT_EQ(Literal<cegui::DrawTextFormat>(json).read().flags, flags) << json;
+        EXPECT_EQ(capture.text(), debug) << json;
+    }
+    for (const char* bad : {R"({"v": 1})", R"({})", R"({"v": {"Align": "Left"}})"})
+        EXPECT_EQ(Literal<cegui::DrawTextFormat>(bad).error(), wrongType) << bad;
 }
 
 TEST(ScriptLiterals, Bools) {
