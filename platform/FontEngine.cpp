@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -313,6 +314,13 @@ FontEngine& FontEngine::instance() {
 
 FontEngine::FontEngine() : m_impl(new Impl) {
     if (FT_Init_FreeType(&m_impl->library) != 0) m_impl->library = nullptr;
+    // fontconfig keeps memory of its own until it is finished; faces stay.
+    std::atexit([] {
+        Impl& impl = *instance().m_impl;
+        std::lock_guard lock(impl.mutex);
+        if (impl.fontconfigReady) FcFini();
+        impl.fontconfigReady = false;
+    });
 }
 
 FontEngine::~FontEngine() = default;
