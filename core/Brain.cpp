@@ -6,6 +6,7 @@
 
 Brain::Brain()
     : m_eventTimer(*this),
+      m_log(*this),
       m_logTimer(*this),
       m_powerManager(*this),
       m_amManager(*this),
@@ -15,6 +16,7 @@ Brain::Brain()
         MessageSource{m_amManager.getEventHandle(), [this] { m_amManager.processMessage(); }},
         MessageSource{m_uiManager.messageEvent(), [this] { m_uiManager.processMessage(); }},
         MessageSource{m_pcCommsManager.getEvent(), [this] { m_pcCommsManager.processMessage(); }}, m_timerLists);
+    m_logSettings.load();
     m_logTimer.stop();
     m_eventTimer.stop();
     m_savedOffset = std::numeric_limits<double>::quiet_NaN();
@@ -35,6 +37,7 @@ void Brain::resetState() {
     m_keypadFrozen = false;
     m_sensorChanged = false;
     m_filterChanged = false;
+    m_logSettings.load();
     m_logTimer.stop();
     m_eventTimer.stop();
     m_pcExposureRunning = false;

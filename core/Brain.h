@@ -9,6 +9,10 @@
 #include <limits>
 #include <memory>
 
+#include "core/CChannelsLog.h"
+#include "core/LogFile.h"
+#include "core/LogSettings.h"
+#include "core/LogStart.h"
 #include "core/MainLoop.h"
 #include "core/PowerManager.h"
 #include "core/PowerManagerOutInterface.h"
@@ -48,6 +52,22 @@ public:
 
     // UiManagerOutInterface
     void stopMeasurement() override;
+    bool logFolder(std::wstring& folder) override;
+    std::uint64_t diskFreeSpace() override;
+    std::vector<std::wstring> logFiles() override;
+    void stopLogging(std::uint32_t reason) override;
+    void reportLogStatus(const CChannelsLog::Status& status) override;
+    LogSettings logSettings() override { return m_logSettings; }
+    void setLogSettings(const LogSettings& settings) override;
+    std::wstring serialNumberText() override;
+    std::wstring softwareVersionText() override;
+
+    // Starts a log run in the folder with what was gathered of the sensor and
+    // the math chain; false when the file did not open.
+    bool openLog(const std::wstring& folder, const LogStart& start);
+    // Hands a reading to the running log (its raw value and value after the
+    // math functions filled in); readings of other statuses are not logged.
+    void logReading(const AmReading& reading);
 
     // PcCommsManagerOutInterface
     void RestartApplication() override;
@@ -63,11 +83,14 @@ public:
     AmManager& amManager() { return m_amManager; }
     UiManager& uiManager() { return m_uiManager; }
     PcCommsManager& pcCommsManager() { return m_pcCommsManager; }
+    CChannelsLog& log() { return m_log; }
     std::uint32_t zeroState() const { return m_zeroState; }
     bool keypadFrozen() const { return m_keypadFrozen; }
     double savedOffset() const { return m_savedOffset; }
 
 private:
+    void pollLog();
+
     TimerLists m_timerLists;
     std::uint32_t m_zeroState = 0;
     bool m_keypadFrozen = false;
@@ -75,6 +98,9 @@ private:
     bool m_sensorChanged = false;
     bool m_filterChanged = false;
     bool m_pcExposureRunning = false;
+    LogSettings m_logSettings;
+    LogFileInfo m_logFileInfo;
+    CChannelsLog m_log;
     Timer m_logTimer;
     bool m_stop = false;
     [[maybe_unused]] bool m_showTotal = false;

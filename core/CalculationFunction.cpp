@@ -66,18 +66,7 @@ void CalculationFunction::onSample(const Sample& sample) {
         m_averageWindow.back().count += 1;
     }
 
-    if (m_statisticsOn) {
-        if (sample.status == ReadingStatus::Valid) {
-            const double v = m_sample.value;
-            m_statistics.sum += v;
-            m_statistics.sumOfSquares += v * v;
-            m_statistics.count += 1;
-            if (v < m_statistics.minimum) m_statistics.minimum = v;
-            if (v > m_statistics.maximum) m_statistics.maximum = v;
-        } else if (ReadingStatus::isOverrange(sample.status)) {
-            m_statistics.overrangeCount += 1;
-        }
-    }
+    if (m_statisticsOn) m_statistics.add(m_sample.value, sample.status);
 }
 
 void CalculationFunction::addToSum(const Interval& interval, int sign) {
@@ -205,23 +194,41 @@ void CalculationFunction::setDensity(const DensityShape& shape) {
     }
 }
 
-void CalculationFunction::resetStatistics() {
-    m_statistics = StatisticsSums{};
-    m_statistics.minimum = Inf;
-    m_statistics.maximum = -Inf;
+void CalculationFunction::resetStatistics() { m_statistics.reset(); }
+
+CalculationFunction::Statistics CalculationFunction::statistics() const { return m_statistics.result(); }
+
+void CalculationFunction::StatisticsSums::reset() {
+    m_sum = 0;
+    m_sumOfSquares = 0;
+    m_count = 0;
+    m_minimum = Inf;
+    m_maximum = -Inf;
+    m_overrangeCount = 0;
 }
 
-CalculationFunction::Statistics CalculationFunction::statistics() const {
+void CalculationFunction::StatisticsSums::add(double value, std::uint32_t status) {
+    if (status == ReadingStatus::Valid) {
+        m_sum += value;
+        m_sumOfSquares += value * value;
+        m_count += 1;
+        if (value < m_minimum) m_minimum = value;
+        if (value > m_maximum) m_maximum = value;
+    } else if (ReadingStatus::isOverrange(status)) {
+        m_overrangeCount += 1;
+    }
+}
+
+CalculationFunction::Statistics CalculationFunction::StatisticsSums::result() const {
     Statistics s{};
-    const auto& st = m_statistics;
-    s.count = st.count;
-    s.overrangeCount = st.overrangeCount;
-    s.mean = st.sum / static_cast<double>(st.count);
-    const double n = static_cast<double>(st.count);
-    s.standardDeviation = st.count < 2 ? 0 : std::sqrt(std::fabs(st.sumOfSquares - st.sum * st.sum / n) / (n - 1));
-    if (st.maximum >= st.minimum) {
-        s.minimum = st.minimum;
-        s.maximum = st.maximum;
+    s.count = m_count;
+    s.overrangeCount = m_overrangeCount;
+    const double n = static_cast<double>(m_count);
+    s.mean = m_sum / n;
+    s.standardDeviation = m_count < 2 ? 0 : std::sqrt(std::fabs(m_sumOfSquares - m_sum * m_sum / n) / (n - 1));
+    if (m_maximum >= m_minimum) {
+        s.minimum = m_minimum;
+        s.maximum = m_maximum;
     } else {
         s.minimum = NaN;
         s.maximum = NaN;

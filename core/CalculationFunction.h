@@ -36,6 +36,24 @@ public:
         std::uint64_t overrangeCount;
     };
 
+    // The sums behind the statistics; the data logger keeps its own.
+    class StatisticsSums {
+    public:
+        StatisticsSums() { reset(); }
+        void reset();
+        // Status 0 counts the value; an out-of-range status counts one overrange.
+        void add(double value, std::uint32_t status);
+        Statistics result() const;
+
+    private:
+        double m_sum;
+        double m_sumOfSquares;
+        std::uint64_t m_count;
+        double m_minimum;
+        double m_maximum;
+        std::uint64_t m_overrangeCount;
+    };
+
     CalculationFunction();
 
     void onSample(const Sample& sample);
@@ -95,15 +113,6 @@ private:
         std::uint32_t positiveInfinities = 0;
         std::uint32_t negativeInfinities = 0;
     };
-    struct StatisticsSums {
-        double sum = 0;
-        double sumOfSquares = 0;
-        std::uint64_t count = 0;
-        double minimum;
-        double maximum;
-        std::uint64_t overrangeCount = 0;
-    };
-
     double process(double x, bool withOffset) const;
     double currentReading() const;
     void addToSum(const Interval& interval, int sign);

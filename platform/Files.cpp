@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cwctype>
 #include <mutex>
 
@@ -21,6 +22,9 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_failWrites{false};
+std::mutex g_stallMutex;
+std::condition_variable g_stallEnded;
+bool g_stallWrites = false;
 std::mutex g_fakeSpaceMutex;
 std::optional<DiskSpace> g_fakeSpace;
 
@@ -209,10 +213,22 @@ void File::close() {
 
 void File::failWrites(bool on) { g_failWrites = on; }
 
+void File::stallWrites(bool on) {
+    {
+        std::lock_guard lock(g_stallMutex);
+        g_stallWrites = on;
+    }
+    g_stallEnded.notify_all();
+}
+
 bool File::write(const void* data, std::size_t size) {
     if (m_fd < 0) {
         setLastError(ERROR_INVALID_HANDLE);
         return false;
+    }
+    {
+        std::unique_lock lock(g_stallMutex);
+        g_stallEnded.wait(lock, [] { return !g_stallWrites; });
     }
     if (g_failWrites) {
         setLastError(ERROR_WRITE_FAULT);

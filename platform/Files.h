@@ -92,6 +92,9 @@ public:
 
     // Test hook: while on, every write to any file fails with ERROR_WRITE_FAULT.
     static void failWrites(bool on);
+    // Test hook: while on, every write waits until it is turned off (a drive
+    // that hangs).
+    static void stallWrites(bool on);
 
 private:
     int m_fd = -1;

@@ -71,6 +71,10 @@ void Thread::join() {
     m_thread.join();
 }
 
+void Thread::detach() {
+    if (m_thread.joinable()) m_thread.detach();
+}
+
 Event& shutdownEvent() {
     static Event e(Event::Reset::Manual);
     return e;

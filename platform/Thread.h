@@ -42,6 +42,9 @@ public:
     void start(std::function<void()> body, std::function<void()> announce = nullptr);
     // Releases a parked thread, then waits for it to end.
     void join();
+    // Lets the thread run on unowned: for a thread stuck where no one can
+    // wait for it (a write to a failing drive). Its body must own what it uses.
+    void detach();
     bool joinable() const { return m_thread.joinable(); }
     // The OS thread id (as in /proc/self/task); 0 before start.
     std::uint32_t id() const { return m_id ? m_id->load() : 0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/CChannelsLog.h"
 #include "platform/Wait.h"
 #include "screens/UiManagerOutInterface.h"
 #include "ui/FromUiModule.h"
@@ -40,6 +41,8 @@ public:
         void handle(const FromUiModule::ScreenParamChanged&) override {}
         void handle(const FromUiModule::CommandSelected&) override {}
         void handle(const FromUiModule::SetScreenRequest&) override {}
+        // The data logger's status; screens that do not show logging ignore it.
+        virtual void logStatusUpdated(CChannelsLog::Status) {}
 
     protected:
         UiManager& m_manager;
@@ -62,6 +65,9 @@ public:
     void showSetupScreen() { showScreen(SetupScreen); }
     std::uint32_t currentScreen() const { return m_currentScreen; }
     void setKeypadFreeze(bool on);
+    void loggingStatusChanged(const CChannelsLog::Status& status) {
+        if (m_state) m_state->logStatusUpdated(status);
+    }
 
     std::uint32_t sequence() const { return m_sequence; }
     UiManagerOutInterface& out() { return m_out; }
