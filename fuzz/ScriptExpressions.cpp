@@ -28,6 +28,8 @@ public:
     void pushOverlayView(const std::wstring&, bool) override {}
     void popOverlayView() override {}
     void popOverlayViewSet() override {}
+    void setMenuLocation(const Ui::MenuLocation&) override {}
+    Ui::MenuLocation menuLocation() const override { return {}; }
     void setScreen(const std::wstring&) override {}
     void applyResourceSet(const std::wstring& name) override {
         context->applyResourceSet(m_document.root()[L"Resources"][L"Sets"][name]);

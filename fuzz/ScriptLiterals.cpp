@@ -46,6 +46,8 @@ public:
     void pushOverlayView(const std::wstring&, bool) override {}
     void popOverlayView() override {}
     void popOverlayViewSet() override {}
+    void setMenuLocation(const Ui::MenuLocation&) override {}
+    Ui::MenuLocation menuLocation() const override { return {}; }
     void setScreen(const std::wstring&) override {}
     void applyResourceSet(const std::wstring&) override {}
     void userCommand(const std::wstring&) override {}

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/CTimeStamp.h"
+#include "core/PowerManager.h"
 #include "ui/UiString.h"
 
 namespace Ui {
@@ -28,22 +30,9 @@ struct Command {
     friend bool operator==(const Command&, const Command&) = default;
 };
 
-// Stand-ins for the battery status and the time stamp, whose own types are
-// not in the tree yet; they keep the places of those alternatives.
-namespace pending {
-struct PowerStatus {
-    std::int32_t value = -1;  // -1: no status yet
-    friend bool operator==(const PowerStatus&, const PowerStatus&) = default;
-};
-struct TimeStamp {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    friend bool operator==(const TimeStamp&, const TimeStamp&) = default;
-};
-}  // namespace pending
-
 struct ScreenParamValue {
     // The alternatives in this order; the screens and the UI rely on the index.
-    using Value = std::variant<pending::PowerStatus,                     // 0
+    using Value = std::variant<PowerStatus,                              // 0
                                UiString,                                  // 1
                                double,                                    // 2
                                boost::container::vector<double>,          // 3
@@ -53,7 +42,7 @@ struct ScreenParamValue {
                                std::optional<Command>,                    // 7
                                std::vector<Command>,                      // 8
                                boost::container::vector<UiString>,        // 9
-                               pending::TimeStamp>;                       // 10
+                               CTimeStamp>;                               // 10
 
     const std::wstring* name = nullptr;  // an entry of the screen-parameter name table
     Value value;

@@ -31,6 +31,8 @@ public:
     }
     void popOverlayView() override { calls.push_back(L"popOverlayView"); }
     void popOverlayViewSet() override { calls.push_back(L"popOverlayViewSet"); }
+    void setMenuLocation(const Ui::MenuLocation& location) override { menuPlace = location; }
+    Ui::MenuLocation menuLocation() const override { return menuPlace; }
     void setScreen(const std::wstring& name) override { calls.push_back(L"setScreen " + name); }
     void applyResourceSet(const std::wstring& name) override {
         calls.push_back(L"applyResourceSet " + name);
@@ -39,6 +41,7 @@ public:
     void userCommand(const std::wstring& name) override { calls.push_back(L"userCommand " + name); }
 
     std::vector<std::wstring> calls;
+    Ui::MenuLocation menuPlace;
 
 private:
     Ui::ScriptContext* m_context = nullptr;
