@@ -1,23 +1,24 @@
 #pragma once
-// Where a view or element aligned "Menu" goes: one corner (or edge) of it is
-// pinned to a point, for example a pop-up menu beside the soft key or the
-// entry that opened it. The flags say which edges meet the point.
+// Where a pop-up goes: an anchor point in screen coordinates and the edges
+// of the pop-up that meet it. Views aligned "Menu" are placed by the last
+// location the UI services were given (for example next to the soft key or
+// menu entry that opened them), then pushed back inside the space they have.
 
 #include "platform/GdiTypes.h"
 
 namespace Ui {
 
-struct MenuLocation {
-    enum Flags : unsigned {
-        LeftAtX = 1,    // the left edge goes to x
-        TopAtY = 2,     // the top edge goes to y
-        RightAtX = 4,   // the right edge goes to x
-        BottomAtY = 8,  // the bottom edge goes to y
-    };
+// Anchor bits of MenuLocation::flags. Left is tried before right, top
+// before bottom.
+constexpr unsigned MENU_LEFT_AT_X = 1;
+constexpr unsigned MENU_TOP_AT_Y = 2;
+constexpr unsigned MENU_RIGHT_AT_X = 4;
+constexpr unsigned MENU_BOTTOM_AT_Y = 8;
 
+struct MenuLocation {
     platform::LONG x = 0;
     platform::LONG y = 0;
-    unsigned flags = LeftAtX | TopAtY;
+    unsigned flags = MENU_LEFT_AT_X | MENU_TOP_AT_Y;
 
     friend bool operator==(const MenuLocation&, const MenuLocation&) = default;
 };
