@@ -78,27 +78,30 @@ SystemTime localTime() { return split(deviceUtcMs(), true); }
 
 SystemTime systemTimeUtc() { return split(deviceUtcMs(), false); }
 
+namespace {
+
+// Moves the device clock (or the fake) so that it now reads `targetMs`.
+void setDeviceClock(std::int64_t targetMs) {
+    std::lock_guard lock(g_fakeMutex);
+    if (g_fake)
+        g_fakeUtcMs = targetMs;
+    else
+        g_offsetMs = targetMs - hostUtcMs();
+}
+
+}  // namespace
+
 bool setSystemTime(const SystemTime& utc) {
     if (!valid(utc)) return false;
     std::tm tm = toTm(utc);
-    std::int64_t target = static_cast<std::int64_t>(::timegm(&tm)) * 1000 + utc.milliseconds;
-    std::lock_guard lock(g_fakeMutex);
-    if (g_fake)
-        g_fakeUtcMs = target;
-    else
-        g_offsetMs = target - hostUtcMs();
+    setDeviceClock(static_cast<std::int64_t>(::timegm(&tm)) * 1000 + utc.milliseconds);
     return true;
 }
 
 bool setLocalTime(const SystemTime& local) {
     if (!valid(local)) return false;
     std::tm tm = toTm(local);
-    std::int64_t target = static_cast<std::int64_t>(::mktime(&tm)) * 1000 + local.milliseconds;
-    std::lock_guard lock(g_fakeMutex);
-    if (g_fake)
-        g_fakeUtcMs = target;
-    else
-        g_offsetMs = target - hostUtcMs();
+    setDeviceClock(static_cast<std::int64_t>(::mktime(&tm)) * 1000 + local.milliseconds);
     return true;
 }
 
