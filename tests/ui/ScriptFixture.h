@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,25 +26,32 @@ public:
         m_document = &document;
     }
 
-    void setView(const std::wstring& name) override { calls.push_back(L"setView " + name); }
+    void setView(const std::wstring& name) override { record(L"setView " + name); }
     void pushOverlayView(const std::wstring& name, bool newSet) override {
-        calls.push_back(L"pushOverlayView " + name + (newSet ? L" new" : L" same"));
+        record(L"pushOverlayView " + name + (newSet ? L" new" : L" same"));
     }
-    void popOverlayView() override { calls.push_back(L"popOverlayView"); }
-    void popOverlayViewSet() override { calls.push_back(L"popOverlayViewSet"); }
+    void popOverlayView() override { record(L"popOverlayView"); }
+    void popOverlayViewSet() override { record(L"popOverlayViewSet"); }
     void setMenuLocation(const Ui::MenuLocation& location) override { menuPlace = location; }
     Ui::MenuLocation menuLocation() const override { return menuPlace; }
-    void setScreen(const std::wstring& name) override { calls.push_back(L"setScreen " + name); }
+    void setScreen(const std::wstring& name) override { record(L"setScreen " + name); }
     void applyResourceSet(const std::wstring& name) override {
-        calls.push_back(L"applyResourceSet " + name);
+        record(L"applyResourceSet " + name);
         if (m_context) m_context->applyResourceSet(m_document->root()[L"Resources"][L"Sets"][name]);
     }
-    void userCommand(const std::wstring& name) override { calls.push_back(L"userCommand " + name); }
+    void userCommand(const std::wstring& name) override { record(L"userCommand " + name); }
 
     std::vector<std::wstring> calls;
     Ui::MenuLocation menuPlace;
+    // Runs after each call was written down (a test may pop a view there).
+    std::function<void(const std::wstring& call)> afterCall;
 
 private:
+    void record(const std::wstring& call) {
+        calls.push_back(call);
+        if (afterCall) afterCall(call);
+    }
+
     Ui::ScriptContext* m_context = nullptr;
     const Ui::ScriptDocument* m_document = nullptr;
 };

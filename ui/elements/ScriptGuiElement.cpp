@@ -1,9 +1,38 @@
 #include "ui/elements/ScriptGuiElement.h"
 
+#include "ui/LayoutInterface.h"
 #include "ui/ScriptError.h"
 #include "ui/ScriptRef.h"
 
 namespace Ui {
+
+namespace {
+bool valueOf(const ScriptContextPropertyKey<bool>& key, bool fallback) {
+    const bool* value = key.get();
+    return value ? *value : fallback;
+}
+}  // namespace
+
+void CollapseKeys::read(ScriptContext& context, const ScriptRef& entry) {
+    m_isCollapsed = context.parsePropertyOrDefault<bool>(entry[L"IsCollapsed"], false);
+    m_isHCollapsed = context.parsePropertyOrDefault<bool>(entry[L"IsHCollapsed"], false);
+    m_isVCollapsed = context.parsePropertyOrDefault<bool>(entry[L"IsVCollapsed"], false);
+    update();
+}
+
+ScriptContextOnChangedConnection CollapseKeys::subscribe(ScriptContext& context,
+                                                         ScriptContext::Callback callback) const {
+    return context.registerOnChanged(std::move(callback), m_isCollapsed, m_isHCollapsed, m_isVCollapsed);
+}
+
+bool CollapseKeys::update() {
+    const bool horizontalBefore = horizontal();
+    const bool verticalBefore = vertical();
+    m_collapsed = valueOf(m_isCollapsed, false);
+    m_hCollapsed = valueOf(m_isHCollapsed, false);
+    m_vCollapsed = valueOf(m_isVCollapsed, false);
+    return horizontal() != horizontalBefore || vertical() != verticalBefore;
+}
 
 ScriptGuiElement::ScriptGuiElement(const std::wstring& name, LayoutInterface& layout, ScriptContext& context,
                                    bool foreground)
@@ -14,9 +43,24 @@ ScriptGuiElement::ScriptGuiElement(const std::wstring& name, LayoutInterface& la
                                    bool ticks)
     : GuiElement(ticks), m_name(name), m_context(context), m_layout(layout), m_layer(layer) {}
 
-bool ScriptGuiElement::isVisible() const { return !m_collapsed && visibleProperty(); }
+bool ScriptGuiElement::isVisible() const { return !m_collapsed && valueOf(m_isVisible, true); }
+
+platform::COLORREF ScriptGuiElement::foreColor() const {
+    const unsigned long* colour = m_foreColor.get();
+    return colour ? static_cast<platform::COLORREF>(*colour) : 0x000000;
+}
+
+platform::COLORREF ScriptGuiElement::backColor() const {
+    const unsigned long* colour = m_backColor.get();
+    return colour ? static_cast<platform::COLORREF>(*colour) : 0xFFFFFF;
+}
 
 void ScriptGuiElement::load(const ScriptRef& entry) {
+    const ScriptRef foreColor = entry[L"ForeColor"];
+    m_foreColor = foreColor.isValid() ? m_context.parseProperty<unsigned long>(foreColor) : m_layout.defaultForeColor();
+    const ScriptRef backColor = entry[L"BackColor"];
+    m_backColor = backColor.isValid() ? m_context.parseProperty<unsigned long>(backColor) : m_layout.defaultBackColor();
+
     const ScriptRef layer = entry[L"Layer"];
     if (layer.isValid()) {
         const std::wstring value = layer.getString();
@@ -27,16 +71,24 @@ void ScriptGuiElement::load(const ScriptRef& entry) {
         else
             throw ScriptError("Invalid value for 'Layer'");
     }
+
+    m_isVisible = m_context.parsePropertyOrDefault<bool>(entry[L"IsVisible"], true);
+    m_isVisibleConnection = m_context.registerOnChanged([this] { m_layout.invalidate(*this); }, m_isVisible);
+
+    m_collapse.read(m_context, entry);
+    m_collapseConnection = m_collapse.subscribe(m_context, [this] {
+        if (m_collapse.update()) m_layout.requestRelayout();
+    });
 }
 
 platform::SIZE ScriptGuiElement::measure(platform::HDC dc, int availableWidth, int availableHeight) {
     platform::SIZE size = preferredSize(dc, availableWidth, availableHeight);
     m_collapsed = false;
-    if (availableWidth == 0 || m_isCollapsed || m_isHCollapsed) {
+    if (availableWidth == 0 || m_collapse.horizontal()) {
         m_collapsed = true;
         size.cx = 0;
     }
-    if (availableHeight == 0 || m_isCollapsed || m_isVCollapsed) {
+    if (availableHeight == 0 || m_collapse.vertical()) {
         m_collapsed = true;
         size.cy = 0;
     }

@@ -1,19 +1,47 @@
 #pragma once
 // The base of every element that gui.json places: its name, its layout and
-// script context, its layer, and the collapse rules of measuring. Element
-// types read their properties in load(), claim keys, handle keys and user
-// commands, and say what size they want.
+// script context, its layer, its common properties (colours, visibility and
+// the collapse flags) and the collapse rules of measuring. Element types
+// read their own properties in load() after the base's, claim keys, handle
+// keys and user commands, and say what size they want.
+//
+// An element holds keys of script properties, never their values: it reads
+// the current value through the key whenever it draws or measures.
 
 #include <string>
 
 #include "platform/GdiTypes.h"
+#include "ui/ScriptContext.h"
+#include "ui/ScriptContextPropertyKey.h"
 #include "ui/elements/GuiElement.h"
 
 namespace Ui {
 
 class LayoutInterface;
-class ScriptContext;
 class ScriptRef;
+
+// The collapse flags of an element or group entry ("IsCollapsed",
+// "IsHCollapsed", "IsVCollapsed", false when absent) and the values last
+// seen. Collapsed alone takes both the width and the height.
+class CollapseKeys {
+public:
+    void read(ScriptContext& context, const ScriptRef& entry);
+    ScriptContextOnChangedConnection subscribe(ScriptContext& context, ScriptContext::Callback callback) const;
+    // Takes the current values; true when the width's or the height's
+    // collapse changed with them.
+    bool update();
+
+    bool horizontal() const { return m_collapsed || m_hCollapsed; }
+    bool vertical() const { return m_collapsed || m_vCollapsed; }
+
+private:
+    ScriptContextPropertyKey<bool> m_isCollapsed;
+    ScriptContextPropertyKey<bool> m_isHCollapsed;
+    ScriptContextPropertyKey<bool> m_isVCollapsed;
+    bool m_collapsed = false;
+    bool m_hCollapsed = false;
+    bool m_vCollapsed = false;
+};
 
 class ScriptGuiElement : public GuiElement {
 public:
@@ -23,11 +51,13 @@ public:
     ~ScriptGuiElement() override = default;
 
     int layer() const override { return m_layer; }
-    // False while the last measure collapsed the element.
+    // False while the last measure collapsed the element, else "IsVisible".
     bool isVisible() const override;
 
     // Reads the element's properties from its layout entry, once, right after
-    // construction; the base reads "Layer". Faults throw ScriptError.
+    // construction: "ForeColor" and "BackColor" (the view's when absent),
+    // "Layer", "IsVisible", "IsCollapsed", "IsHCollapsed", "IsVCollapsed".
+    // Faults throw ScriptError.
     virtual void load(const ScriptRef& entry);
     // Bit n for key id n (0 "SoftKey1" ... 9 "Power").
     virtual unsigned long claimedKeys() const { return 0; }
@@ -41,19 +71,26 @@ public:
     platform::SIZE measure(platform::HDC dc, int availableWidth, int availableHeight);
 
     const std::wstring& name() const { return m_name; }
+    // The current colours (COLORREF); black and white before load.
+    platform::COLORREF foreColor() const;
+    platform::COLORREF backColor() const;
+    const ScriptContextPropertyKey<unsigned long>& foreColorKey() const { return m_foreColor; }
+    const ScriptContextPropertyKey<unsigned long>& backColorKey() const { return m_backColor; }
 
 protected:
-    // The element's own visibility while it is not collapsed.
-    virtual bool visibleProperty() const { return true; }
+    LayoutInterface& layout() const { return m_layout; }
+    ScriptContext& context() const { return m_context; }
 
     std::wstring m_name;
+    ScriptContextPropertyKey<unsigned long> m_foreColor;
+    ScriptContextPropertyKey<unsigned long> m_backColor;
+    ScriptContextPropertyKey<bool> m_isVisible;
     ScriptContext& m_context;
     LayoutInterface& m_layout;
     int m_layer;
-    // The last seen values of IsCollapsed, IsHCollapsed and IsVCollapsed.
-    bool m_isCollapsed = false;
-    bool m_isHCollapsed = false;
-    bool m_isVCollapsed = false;
+    ScriptContextOnChangedConnection m_isVisibleConnection;
+    CollapseKeys m_collapse;
+    ScriptContextOnChangedConnection m_collapseConnection;
     bool m_collapsed = false;  // set by measure when it zeroed a dimension
 };
 
