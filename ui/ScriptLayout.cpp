@@ -177,6 +177,9 @@ struct ScriptLayout::Impl {
             if (m_header.kind == EntryHeader::Group) {
                 auto& group = m_layout.m_groups[path];
                 if (m_creating) {
+                    int depth = 0;
+                    for (const ScriptLayoutElement* scope = m_record.parent; scope; scope = scope->parent) ++depth;
+                    if (depth > maxGroupDepth) throw ScriptError("UiScriptLayout: Groups nested too deeply");
                     ::core::checkCondition(group == nullptr, "element == NULL", __FILE__, __LINE__);
                     group = std::make_unique<GroupElement>(m_layout, m_entry);
                 } else {
@@ -440,12 +443,15 @@ POINT ScriptLayout::clientToScreen(const ScriptGuiElement& element, POINT point)
 }
 
 ScriptLayoutElement& ScriptLayout::entryRecord(const EntryHeader& header, ScriptLayoutElement& parent, bool& isNew) {
-    auto [it, inserted] = m_records.try_emplace(parent.fullName() + L":" + header.name);
-    if (inserted) {
+    const std::wstring path = parent.fullName() + L":" + header.name;
+    auto it = m_records.find(path);
+    isNew = it == m_records.end();
+    if (isNew) {
+        if (m_records.size() > maxLayoutRecords) throw ScriptError("UiScriptLayout: Too many layout elements");
+        it = m_records.try_emplace(path).first;
         it->second.name = header.name;
         it->second.parent = &parent;
     }
-    isNew = inserted;
     return it->second;
 }
 

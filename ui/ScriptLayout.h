@@ -40,6 +40,12 @@ namespace Ui {
 
 class ScriptGuiElement;
 
+// Bounds of one layout, far beyond any screen's needs: groups in groups
+// (template arrays can nest without end) and records of all entries
+// (templates can double a layout at every level).
+constexpr int maxGroupDepth = 64;
+constexpr std::size_t maxLayoutRecords = 4096;
+
 // The keypad's key ids, as "Keys" names them and claimed-key masks count them.
 constexpr int KEY_COUNT = 10;
 enum KeyId {

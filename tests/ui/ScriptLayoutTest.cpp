@@ -111,6 +111,33 @@ TEST_F(ScriptLayoutTest, FaultsOfTheDescriptionAreScriptErrors) {
     }
 }
 
+TEST_F(ScriptLayoutTest, GroupsThatNestWithoutEndAreScriptErrors) {
+    auto error = [this](const std::string& templates) {
+        return scriptError([&] {
+            const Ui::ScriptRef root =
+                loadDocument(R"({"Templates": )" + templates + R"(, "View": {"Layout": {"'Template": "T"}}})");
+            area = RECT{0, 0, 320, 240};
+            layout = std::make_unique<Ui::ScriptLayout>(root[L"View"], root[L"View"][L"Layout"], context, area, false,
+                                                        std::nullopt);
+        });
+    };
+    EXPECT_EQ(error(R"({"T": [{"Name": "G", "Group": {"'Template": "T"}}]})"), "UiScriptLayout: Groups nested too deeply");
+    // Twenty templates, each holding the next one twice: a million entries.
+    std::string doubling = R"({"T20": [{"Name": "x", "Type": "Stub"}])";
+    for (int level = 19; level >= 0; --level) {
+        const std::string name = level == 0 ? "T" : "T" + std::to_string(level);
+        const std::string inner = "T" + std::to_string(level + 1);
+        doubling += ", \"" + name + R"(": [{"Name": "a", "Group": {"'Template": ")" + inner +
+                    R"("}}, {"Name": "b", "Group": {"'Template": ")" + inner + R"("}}])";
+    }
+    EXPECT_EQ(error(doubling + "}"), "UiScriptLayout: Too many layout elements");
+    // Sixty-four levels are fine.
+    std::string nested = R"({"Name": "X", "Type": "Stub"})";
+    for (int level = 0; level < Ui::maxGroupDepth; ++level) nested = R"({"Name": "G", "Group": [)" + nested + "]}";
+    entries("[" + nested + "]");
+    EXPECT_EQ(layout->items().size(), 1u);
+}
+
 TEST_F(ScriptLayoutTest, ElementsArePaintedInTheOrderOfTheirPaths) {
     entries(R"([{"Name": "H", "Type": "Stub", "BackColor": 4},
                 {"Name": "A", "Type": "Stub", "BackColor": 1},
