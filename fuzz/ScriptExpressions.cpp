@@ -19,42 +19,26 @@
 namespace {
 
 // Applies resource sets of the document; everything else is a no-op.
-class Services : public Ui::UiServices {
+class Services : public fuzzsupport::NoUiServices {
 public:
     explicit Services(const Ui::ScriptDocument& document) : m_document(document) {}
     Ui::ScriptContext* context = nullptr;
 
-    void setView(const std::wstring&) override {}
-    void pushOverlayView(const std::wstring&, bool) override {}
-    void popOverlayView() override {}
-    void popOverlayViewSet() override {}
-    void setMenuLocation(const Ui::MenuLocation&) override {}
-    Ui::MenuLocation menuLocation() const override { return {}; }
-    void setScreen(const std::wstring&) override {}
     void applyResourceSet(const std::wstring& name) override {
         context->applyResourceSet(m_document.root()[L"Resources"][L"Sets"][name]);
     }
-    void userCommand(const std::wstring&) override {}
 
 private:
     const Ui::ScriptDocument& m_document;
 };
 
-template <typename Action>
-void guarded(Action&& action) {
-    try {
-        action();
-    } catch (const Ui::ScriptError&) {
-    }
-}
-
 void visit(const Ui::ScriptRef& ref, Ui::ScriptContext& context, int depth) {
-    guarded([&] { context.parseProperty<double>(ref); });
-    guarded([&] { context.parseProperty<bool>(ref); });
-    guarded([&] { context.parseProperty<Ui::UiString>(ref); });
-    guarded([&] { context.parseArrayProperty<unsigned long>(ref); });
-    guarded([&] { context.applyResourceSet(ref); });
-    guarded([&] {
+    fuzzsupport::guarded([&] { context.parseProperty<double>(ref); });
+    fuzzsupport::guarded([&] { context.parseProperty<bool>(ref); });
+    fuzzsupport::guarded([&] { context.parseProperty<Ui::UiString>(ref); });
+    fuzzsupport::guarded([&] { context.parseArrayProperty<unsigned long>(ref); });
+    fuzzsupport::guarded([&] { context.applyResourceSet(ref); });
+    fuzzsupport::guarded([&] {
         std::unique_ptr<Ui::ScriptCommand> command;
         Ui::ScriptTypes::parseCommandEntry(command, ref, context);
         command->execute();
@@ -68,15 +52,11 @@ void visit(const Ui::ScriptRef& ref, Ui::ScriptContext& context, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::quietDebugOutput();
-    try {
-        const Ui::ScriptDocument document =
-            Ui::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(data), size));
+    fuzzsupport::withDocument(data, size, [](const Ui::ScriptDocument& document) {
         Services services(document);
         Ui::ScriptContext context(services);
         services.context = &context;
         visit(document.root(), context, 0);
-    } catch (const Json::ParseError&) {
-    }
+    });
     return 0;
 }

@@ -21,19 +21,6 @@
 
 namespace {
 
-class Services : public Ui::UiServices {
-public:
-    void setView(const std::wstring&) override {}
-    void pushOverlayView(const std::wstring&, bool) override {}
-    void popOverlayView() override {}
-    void popOverlayViewSet() override {}
-    void setMenuLocation(const Ui::MenuLocation&) override {}
-    Ui::MenuLocation menuLocation() const override { return {}; }
-    void setScreen(const std::wstring&) override {}
-    void applyResourceSet(const std::wstring&) override {}
-    void userCommand(const std::wstring&) override {}
-};
-
 // An element whose size and claimed keys come from its entry.
 class Box : public Ui::ScriptGuiElement {
 public:
@@ -53,27 +40,19 @@ private:
     unsigned long m_claims = 0;
 };
 
-template <typename Action>
-void guarded(Action&& action) {
-    try {
-        action();
-    } catch (const Ui::ScriptError&) {
-    }
-}
-
 void exercise(Ui::ScriptLayout& layout) {
-    for (int key = 0; key < Ui::KEY_COUNT; ++key) guarded([&] { layout.handleKey(key); });
-    guarded([&] { layout.userCommand(L"Go"); });
-    guarded([&] { layout.relayout(); });
+    for (int key = 0; key < Ui::KEY_COUNT; ++key) fuzzsupport::guarded([&] { layout.handleKey(key); });
+    fuzzsupport::guarded([&] { layout.userCommand(L"Go"); });
+    fuzzsupport::guarded([&] { layout.relayout(); });
 }
 
 void visit(const Ui::ScriptRef& view, Ui::ScriptContext& context, int depth) {
-    guarded([&] {
+    fuzzsupport::guarded([&] {
         platform::RECT area{0, 0, 320, 240};
         Ui::ScriptLayout panel(view, view[L"MenuPanelLayout"], context, area, false, std::nullopt);
         exercise(panel);
     });
-    guarded([&] {
+    fuzzsupport::guarded([&] {
         platform::RECT area{0, 0, 320, 219};
         Ui::ScriptLayout main(view, view[L"Layout"], context, area, true, Ui::MenuLocation{300, 200, 12});
         exercise(main);
@@ -86,16 +65,12 @@ void visit(const Ui::ScriptRef& view, Ui::ScriptContext& context, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::quietDebugOutput();
     static const Ui::ElementTypeRegistry registry({{L"Box", Ui::makeElementFactory<Box>()}});
     static const Ui::ElementTypeRegistryScope scope(registry);
-    try {
-        const Ui::ScriptDocument document =
-            Ui::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(data), size));
-        Services services;
+    fuzzsupport::withDocument(data, size, [](const Ui::ScriptDocument& document) {
+        fuzzsupport::NoUiServices services;
         Ui::ScriptContext context(services);
         visit(document.root(), context, 0);
-    } catch (const Json::ParseError&) {
-    }
+    });
     return 0;
 }

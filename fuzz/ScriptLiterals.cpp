@@ -39,31 +39,14 @@ void visit(const Ui::ScriptRef& ref, Ui::ScriptContext& context, int depth) {
     fuzzsupport::forEachChild(ref, [&](const Ui::ScriptRef& child) { visit(child, context, depth + 1); });
 }
 
-// Literals never reach the services.
-class NoServices : public Ui::UiServices {
-public:
-    void setView(const std::wstring&) override {}
-    void pushOverlayView(const std::wstring&, bool) override {}
-    void popOverlayView() override {}
-    void popOverlayViewSet() override {}
-    void setMenuLocation(const Ui::MenuLocation&) override {}
-    Ui::MenuLocation menuLocation() const override { return {}; }
-    void setScreen(const std::wstring&) override {}
-    void applyResourceSet(const std::wstring&) override {}
-    void userCommand(const std::wstring&) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::quietDebugOutput();
-    try {
-        const Ui::ScriptDocument document =
-            Ui::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(data), size));
-        NoServices services;
+    fuzzsupport::withDocument(data, size, [](const Ui::ScriptDocument& document) {
+        // Literals never reach the services.
+        fuzzsupport::NoUiServices services;
         Ui::ScriptContext context(services);
         visit(document.root(), context, 0);
-    } catch (const Json::ParseError&) {
-    }
+    });
     return 0;
 }
