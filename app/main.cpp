@@ -14,6 +14,8 @@
 #include "platform/Png.h"
 #include "platform/Presenter.h"
 #include "platform/Thread.h"
+#include "sim/DefaultAnalogModule.h"
+#include "sim/HeadProfiles.h"
 #include "sim/SimBoard.h"
 
 namespace {
@@ -27,6 +29,7 @@ void usage(std::FILE* out) {
         "  --battery PERCENT        simulated battery charge at start (default 75)\n"
         "  --charger                the simulated charger is plugged in at start\n"
         "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
+        "  --head NAME  the head on the simulated module at start, or none (--head help lists them)\n"
         "  --help       this text\n",
         out);
 }
@@ -59,6 +62,16 @@ int main(int argc, char** argv) {
             battery.charge /= 100;
         } else if (!std::strcmp(argv[i], "--battery-speed") && i + 1 < argc) {
             if (!readPercent(argv[++i], battery.percentPerMinute)) return badPercentage(argv[i]);
+        } else if (!std::strcmp(argv[i], "--head") && i + 1 < argc) {
+            const std::string head = argv[++i];
+            if (!sim::chooseStartHead(head)) {
+                std::FILE* out = head == "help" ? stdout : stderr;
+                if (out == stderr) std::fprintf(stderr, "lpm: unknown head '%s'\n", head.c_str());
+                std::fputs("heads:", out);
+                for (const auto& profile : sim::headProfiles()) std::fprintf(out, " %s", profile.name.c_str());
+                std::fputs(" none\n", out);
+                return out == stdout ? 0 : 2;
+            }
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {

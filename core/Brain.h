@@ -50,6 +50,22 @@ public:
     void fireDueTimers() { m_timerLists.fireDueTimers(); }
     void fireDueDeferredTimers() { m_timerLists.fireDueDeferredTimers(); }
 
+    // AmManagerEventInterface
+    void firmwareError() override {}
+    void firmwareUpgradeStarted() override {}
+    void settingsReloaded(bool, int) override {}
+    void adValueReceived(const FromAmModule::AdResponse&) override {}
+    void readingReceived(const AmExposureRecord&) override {}
+    void trackReceived(const AmReading&) override {}
+    void queriedReadingReceived(double, bool) override {}
+    void sensorChanged() override {}
+    void filterChanged() override {}
+    void rangeChanged() override {}
+    void passThroughResponse(const std::string&, const PcRequestOrigin&) override {}
+    void pcStreamData(const std::string&) override {}
+    void passThroughFailure(const PcRequestOrigin&) override {}
+    void showMessage(const std::wstring&) override {}
+
     // UiManagerOutInterface
     void stopMeasurement() override;
     bool logFolder(std::wstring& folder) override;

@@ -1,29 +1,316 @@
 #pragma once
-// The sensor manager on the Brain thread: it commands the analog module
-// through the "AM" thread and reports readings to the Brain. Until a head is
-// identified it reports nothing, as with no sensor connected.
+// The sensor manager on the Brain thread. It turns the requests of the Brain
+// into commands for the "AM" thread, handles every answer, failure and
+// block of stream text that thread posts, keeps what the module reported and
+// tells the Brain through AmManagerEventInterface.
+//
+// Every command carries the command session id and every stream block the
+// stream session id; a message with a non-zero id that is neither is stale
+// and dropped. A new session (a power cycle, a reset) makes every answer to
+// earlier commands stale; stopping the stream makes its queued text stale.
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/NumberFormat.h"
 #include "platform/Wait.h"
 #include "sensor/AmManagerEventInterface.h"
 #include "sensor/AmModule.h"
+#include "sensor/AmModulePort.h"
+#include "sensor/DeviceCommands.h"
+#include "sensor/MeasuringModeValues.h"
+#include "sensor/Setting.h"
+#include "sensor/TimestampExtender.h"
 
-class AmManager {
+class WavelengthSetting;
+class CalibrationFactor;
+
+class AmManager : public FromAmModule::Handler {
 public:
+    // The head's settings, one slot per kind; null where the head has none.
+    struct SettingsBlock {
+        MeasuringModeSetting* measuringMode = nullptr;
+        RangeSetting* range = nullptr;
+        Setting* threshold = nullptr;
+        WavelengthSetting* wavelength = nullptr;
+        Setting* filter = nullptr;
+        Setting* pulseLength = nullptr;
+        Setting* diffuser = nullptr;
+        Setting* pyroThreshold = nullptr;
+        Setting* lineFrequency = nullptr;
+        Setting* average = nullptr;
+        Setting* analogOutput = nullptr;
+    };
+    static constexpr std::size_t calibrationFactorCount = 7;
+    using CalibrationFactorTable = std::array<CalibrationFactor*, calibrationFactorCount>;
+
+    // The "HRRL" answer, the "RR" answer and the module version seen with the last "HRRL".
+    struct ModuleInformation {
+        std::string text;
+        std::optional<std::int32_t> rr;
+        std::optional<std::int32_t> moduleVersion;
+    };
+    // The last "SR", "SA" and "AD" answers.
+    struct DiagnosticReadings {
+        std::optional<std::int32_t> sr;
+        std::optional<double> sa;
+        std::optional<std::int32_t> ad;
+    };
+
+    // Starts the "AM" thread and the dialogue with the module.
     explicit AmManager(AmManagerEventInterface& events);
+    // The same over a port of the caller's: no thread.
+    AmManager(AmManagerEventInterface& events, AmModulePort& port);
+    ~AmManager();
+    AmManager(const AmManager&) = delete;
+    AmManager& operator=(const AmManager&) = delete;
 
-    platform::Handle getEventHandle() { return m_module.fromModuleReadHandle(); }
+    // ---- Life and messages ----
+    platform::Handle getEventHandle() { return m_module->fromModuleReadHandle(); }
+    // Handles at most one message from the AM thread.
     void processMessage();
+    // Starts the dialogue with the module afresh.
     void reset();
-    void powerOffAndOn();
-    void setPcControlMode(bool on);
-    bool pcControlMode() const { return m_pcControlMode; }
-    void setDefaultStreamMode(bool on) { m_defaultStreamMode = on; }
 
-    AmModule& module() { return m_module; }
+    // ---- Head and module state ----
+    std::uint32_t headType() const { return m_headType; }
+    bool isPowerHead() const;
+    bool isEnergyHead() const;
+    std::wstring headName() const;
+    std::wstring headSerialNumber() const;
+    const DeviceCommand::HiResult& headInformation() const { return m_headInformation; }
+    std::int32_t headVersion() const { return m_headVersion; }
+    std::wstring siText() const;
+    std::uint32_t measuringMode() const;
+    // 0 pulses, 1 power, 2 pulses with their frequency.
+    int readingKind() const;
+    const std::optional<TimeUtil::Date>& dc0CalibrationDate() const { return m_instrumentCalibrationDate; }
+    const std::optional<TimeUtil::Date>& dc0CalibrationDueDate() const { return m_instrumentCalibrationDueDate; }
+    const std::optional<TimeUtil::Date>& dc1CalibrationDate() const { return m_sensorCalibrationDate; }
+    const std::optional<TimeUtil::Date>& dc1CalibrationDueDate() const { return m_sensorCalibrationDueDate; }
+    const ModuleInformation& hrrlText() const { return m_moduleInformation; }
+    const DiagnosticReadings& saSrValues() const { return m_diagnosticReadings; }
+    std::int32_t epValue() const { return m_pulseLength; }
+    std::int32_t aapcValue() const { return m_lowFrequencyPeriod; }
+    const DeviceCommand::TwoReals& qpValues() const { return m_positionValues; }
+    const DeviceCommand::Bi2Result& btCapabilities() const { return m_beamCapabilities; }
+    const DeviceCommand::TwoReals& btDistances() const { return m_positionExtents; }
+    const SettingsBlock& settings() const { return m_current; }
+    const CalibrationFactorTable& calibrationFactors() const { return m_calibrationFactors; }
+    std::int32_t currentRange() const { return m_currentRange; }
+    bool pcControlMode() const { return m_pcControlMode; }
+
+    // ---- Derived from the settings ----
+    bool isAutoRange() const;
+    bool isDbmRange() const;
+    bool hasAutoRange() const;
+    // Milliseconds; 0 without an average setting.
+    std::int32_t currentAverage() const;
+    // The range of number 0, the last range and the range in use as value and unit.
+    NumberFormat::ValueWithUnit rangeText() const;
+    NumberFormat::ValueWithUnit rangeTextAt() const;
+    NumberFormat::ValueWithUnit rangeValueText() const;
+
+    // ---- Commands ----
+    void powerOffAndOn();
+    void setAmPower(bool on);
+    void setPcControlMode(bool on);
+    void setDefaultStreamMode(bool on);
+    void setPcContinuousSendMode(bool on);
+    void sendWrSaSrAd(std::int32_t slowChannel, std::int32_t fastInput);
+    void sendEp(std::int32_t pulseLength);
+    void sendAapc(std::int32_t periodUs);
+    void sendSo(double offset);
+    void clearSo();
+    void sendXpR();
+    void sendXpP();
+    void sendXpI();
+    void startStreaming(bool withTimestamps);
+    void stopStreaming();
+
+    // ---- FromAmModule::Handler ----
+#define LPM_AM_MANAGER_SLOT(Class, Payload) void handle(const FromAmModule::Class& message) override;
+    LPM_FROM_AM_MODULE_MESSAGES(LPM_AM_MANAGER_SLOT)
+#undef LPM_AM_MANAGER_SLOT
 
 private:
-    [[maybe_unused]] AmManagerEventInterface& m_events;
-    AmModule m_module;
+    // ---- The setting objects; select sends through the manager ----
+    class ModeSetting final : public MeasuringModeSetting {
+    public:
+        explicit ModeSetting(AmManager& manager) : m_manager(&manager) {}
+        void select(std::uint32_t index) override;
+        void selectMode(std::uint32_t mode) override;
+        void load(const DeviceCommand::MmResult& answer);
+
+    private:
+        AmManager* m_manager;
+    };
+
+    class RangeSet final : public RangeSetting {
+    public:
+        explicit RangeSet(AmManager& manager) : m_manager(&manager) {}
+        void select(std::uint32_t index) override;
+        std::int32_t indexOffset() const override { return -m_rangeOffset; }
+        std::int32_t rangeOffset() const { return m_rangeOffset; }
+        void load(const DeviceCommand::ArResult& answer);
+
+    private:
+        AmManager* m_manager;
+        std::int32_t m_rangeOffset = 0;  // the range number of the first choice
+    };
+
+    // A plain list that the module numbers from 1: select sends index + 1.
+    template <typename Command>
+    class NumberedSet : public SettingImpl {
+    public:
+        explicit NumberedSet(AmManager& manager) : m_manager(&manager) {}
+        void select(std::uint32_t index) override { m_manager->send<Command>(AmManager::numbered(index)); }
+        void load(std::vector<std::wstring> choices, std::uint32_t index) { assign(std::move(choices), index); }
+
+    protected:
+        AmManager* m_manager;
+    };
+    using ThreshSet = NumberedSet<ToAmModule::EtCommand>;
+    using FilterSet = NumberedSet<ToAmModule::FqCommand>;
+    using PulselenSet = NumberedSet<ToAmModule::PlCommand>;
+    using DiffSet = NumberedSet<ToAmModule::DqCommand>;
+    using LineFreqSet = NumberedSet<ToAmModule::MaCommand>;
+
+    class AverageSet final : public NumberedSet<ToAmModule::AqCommand> {
+    public:
+        using NumberedSet::NumberedSet;
+        void load(const DeviceCommand::AqResult& answer);
+        // Milliseconds of the current choice.
+        std::int32_t currentPeriod() const;
+
+    private:
+        std::vector<std::int32_t> m_periodsMs;  // one per choice, 0 for "NONE"
+    };
+
+    // The choices "1V", "2V", "5V", "10V": select sends the volts.
+    class AnalogOutputSet final : public SettingImpl {
+    public:
+        explicit AnalogOutputSet(AmManager& manager) : m_manager(&manager) {}
+        void select(std::uint32_t index) override;
+        void load(std::vector<std::wstring> choices, std::uint32_t index) { assign(std::move(choices), index); }
+
+    private:
+        AmManager* m_manager;
+    };
+
+    // "Min" and whole percents: select sends the threshold in hundredths of a percent.
+    class PyroThresh final : public SettingImpl {
+    public:
+        explicit PyroThresh(AmManager& manager) : m_manager(&manager) {}
+        void select(std::uint32_t index) override;
+        void load(const DeviceCommand::UtResult& answer);
+        double currentThreshold() const { return m_currentThreshold; }
+
+    private:
+        AmManager* m_manager;
+        std::int32_t m_minimumRaw = 0;
+        double m_currentThreshold = 0.0;  // raw × 0.0001
+        std::int32_t m_firstPercent = 0;
+    };
+
+    // One instance of every setting class.
+    struct SettingObjects {
+        explicit SettingObjects(AmManager& manager)
+            : mode(manager),
+              range(manager),
+              threshold(manager),
+              filter(manager),
+              pulseLength(manager),
+              diffuser(manager),
+              pyroThreshold(manager),
+              lineFrequency(manager),
+              average(manager),
+              analogOutput(manager) {}
+        ModeSetting mode;
+        RangeSet range;
+        ThreshSet threshold;
+        FilterSet filter;
+        PulselenSet pulseLength;
+        DiffSet diffuser;
+        PyroThresh pyroThreshold;
+        LineFreqSet lineFrequency;
+        AverageSet average;
+        AnalogOutputSet analogOutput;
+    };
+
+    template <typename Command, typename... Args>
+    void send(Args&&... args) {
+        send(std::make_unique<Command>(std::forward<Args>(args)...));
+    }
+    void send(std::unique_ptr<ToAmModule::Message> message);
+    // The module's number of the choice at index: index + 1.
+    static std::int32_t numbered(std::uint32_t index);
+    void sendInNewSession(std::unique_ptr<ToAmModule::Message> message);
+
+    void continueStartUp();
+    void askHead();
+    void requestSettings();
+    void commit();
+    // A choice-list answer into its loading instance, with its debug line.
+    template <typename Set>
+    void loadChoices(Set& instance, Setting*& slot, const DeviceCommand::ChoiceList& answer, const wchar_t* what);
+    void printLoaded(const wchar_t* what, const Setting& setting) const;
+    const RangeSet* currentRangeSetting(const wchar_t* asker) const;
+
+    // The pieces that belong to wavelengths, calibration factors and the
+    // firmware upgrade.
+    bool upgradeDue();
+    void startUpgrade();
+    void loadWavelength(const FromAmModule::AwResponse& answer);
+    void commitWavelength();
+    void rebuildCalibrationFactors();
+
+    AmManagerEventInterface& m_events;
+    std::optional<AmModule> m_ownModule;
+    AmModulePort* m_module;
+    TimestampExtender m_timestamps;
+    std::uint32_t m_streamSessionId = 0xFFFFFFFFu;
+    std::uint32_t m_commandSessionId = 1;
+    bool m_rangeChangePending = false;
+    std::optional<TimeUtil::Date> m_instrumentCalibrationDate;
+    std::optional<TimeUtil::Date> m_instrumentCalibrationDueDate;
+    std::optional<TimeUtil::Date> m_sensorCalibrationDate;
+    std::optional<TimeUtil::Date> m_sensorCalibrationDueDate;
+    bool m_bootLoader = false;
+    std::int32_t m_moduleVersion = 0;
+    std::string m_instrumentSerialNumber;
+    DeviceCommand::HiResult m_headInformation;
+    std::int32_t m_headVersion = 0;
+    std::uint32_t m_headType = DeviceCommand::headDisconnected;
+    std::int32_t m_currentMeasuringMode = MeasuringModeValues::None;
+    std::vector<std::int32_t> m_supportedMeasuringModes;
+    std::string m_unitText;
+    std::int32_t m_currentRange = -1;
+    std::int32_t m_pendingRange = -1;
+    DeviceCommand::ZeroStatus m_zeroingStatus = DeviceCommand::zeroNotStarted;
+    DeviceCommand::Bi2Result m_beamCapabilities;
+    DeviceCommand::TwoReals m_positionExtents;
+    DeviceCommand::TwoReals m_positionValues;
+    DeviceCommand::BqResult m_kv75Modes;
+    DeviceCommand::CqResult m_calibrationRecord;
+    std::optional<double> m_responseFactor;
+    bool m_connected = true;
+    bool m_settingsLoaded = false;
+    bool m_keepMeasuringMode = false;
+    SettingsBlock m_loading;
+    SettingsBlock m_current;
+    ModuleInformation m_moduleInformation;
+    DiagnosticReadings m_diagnosticReadings;
+    CalibrationFactorTable m_calibrationFactors{};
+    std::int32_t m_pulseLength = 0;
+    std::int32_t m_lowFrequencyPeriod = 0;
+    bool m_upgradeInProgress = false;
+    std::int32_t m_upgradeAttempts = 0;
+    SettingObjects m_loadingSettings;
+    SettingObjects m_currentSettings;
     bool m_pcControlMode = false;
-    bool m_defaultStreamMode = false;
 };

@@ -16,10 +16,11 @@
 #include "platform/AnmDriver.h"
 #include "platform/Thread.h"
 #include "platform/Wait.h"
+#include "sensor/AmModulePort.h"
 #include "sensor/FromAmModule.h"
 #include "sensor/ToAmModule.h"
 
-class AmModule : public ToAmModule::Handler {
+class AmModule : public ToAmModule::Handler, public AmModulePort {
 public:
     // Starts the "AM" thread.
     AmModule();
@@ -29,13 +30,13 @@ public:
     AmModule& operator=(const AmModule&) = delete;
 
     // Brain thread.
-    void sendMessage(std::unique_ptr<ToAmModule::Message> message);
+    void sendMessage(std::unique_ptr<ToAmModule::Message> message) override;
     // The same, marked for the queue as urgent: a command that opens a new session.
-    void sendAlertMessage(std::unique_ptr<ToAmModule::Message> message);
+    void sendAlertMessage(std::unique_ptr<ToAmModule::Message> message) override;
     // The next response, failure or stream data; empty when none waits.
-    std::unique_ptr<FromAmModule::Message> getMessage();
+    std::unique_ptr<FromAmModule::Message> getMessage() override;
     // Signalled while getMessage has something.
-    platform::Handle fromModuleReadHandle() { return m_fromModuleMessageQueue.readHandle(); }
+    platform::Handle fromModuleReadHandle() override { return m_fromModuleMessageQueue.readHandle(); }
 
     // AM thread: one handler per command.
 #define LPM_AM_MODULE_SLOT(Class, ...) void handle(const ToAmModule::Class& message) override;

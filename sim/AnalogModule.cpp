@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "platform/LastError.h"
 
@@ -57,6 +58,7 @@ AnalogModule::AnalogModule(Options options) : m_options(std::move(options)), m_r
     if (!m_options.stateFile.empty()) loadModuleState(m_options.stateFile, m_saved);
     m_instrument = m_saved.instrument;
     m_profile = findHeadProfile(m_saved.head);
+    if (m_profile) m_source = m_profile->source;
     loadHeadLocked();
     if (m_options.timing == Timing::RealTime) {
         m_clock.start([this] {
@@ -105,6 +107,18 @@ void AnalogModule::powerOnLocked() {
     m_stream.clear();
     m_instrument = m_saved.instrument;
     loadHeadLocked();
+    m_exposureRunning = false;
+    m_exposureSum = 0.0;
+    m_exposurePulses = 0;
+    m_exposureMs = 0;
+    resetMeasurementLocked();
+}
+
+// What a reading of the current mode and range remembers.
+void AnalogModule::resetMeasurementLocked() {
+    m_held = 0.0;
+    m_autoRange = -1;
+    m_pulsesSinceLine = 0;
 }
 
 void AnalogModule::loadHeadLocked() {
@@ -184,16 +198,42 @@ void AnalogModule::advance(std::uint32_t ms) {
 
 void AnalogModule::advanceLocked(std::uint64_t to) {
     auto step = [this](std::uint64_t t) {
-        const double dt = static_cast<double>(t - m_nowMs) / 1000.0;
+        const std::uint64_t ms = t - m_nowMs;
+        const double dt = static_cast<double>(ms) / 1000.0;
         m_nowMs = t;
+        const double watts = m_source.averagePowerW();
         if (!m_profile) {
             m_shown = 0.0;
         } else if (m_profile->response == Response::Thermal) {
-            const double tau = std::max(m_profile->timeConstantS, 1e-3);
-            m_shown += (m_laserWatts - m_shown) * (1.0 - std::exp(-dt / tau));
+            const double tau = std::max(m_timeConstantS.value_or(m_profile->timeConstantS), 1e-3);
+            m_shown += (watts - m_shown) * (1.0 - std::exp(-dt / tau));
+        } else {
+            m_shown = watts;
+        }
+        std::uint32_t pulses = 0;
+        if (m_profile && m_source.pulsed()) {
+            m_pulsePhase += dt * m_source.repetitionHz;
+            const double whole = std::floor(m_pulsePhase);
+            m_pulsePhase -= whole;
+            pulses = static_cast<std::uint32_t>(std::min(whole, 1e9));
+            if (pulses) {
+                m_pulsesSinceLine += pulses;
+                m_lastPulseEnergy = m_source.pulseEnergyJ * (1.0 + m_profile->noise * m_gauss(m_random));
+            }
+        }
+        if (m_powered && m_exposureRunning) {
+            m_exposureSum += watts * dt;
+            m_exposurePulses += pulses;
+            m_exposureMs += ms;
         }
         if (m_powered && m_zeroStatus == zeroInProgress && m_nowMs >= m_zeroEndsAtMs)
             m_zeroStatus = m_failZeroing ? zeroFailed : zeroCompleted;
+        if (m_profile && m_head.range < 0 && !m_profile->ranges.empty()) {
+            const int chosen = chooseRangeLocked(m_autoRange);
+            if (m_autoRange >= 0 && chosen != m_autoRange && m_powered && m_options.reportAutoRange)
+                raiseLocked(flagRangeChanged);
+            m_autoRange = chosen;
+        }
     };
     while (m_options.streamPeriodMs && m_nextLineAtMs <= to) {
         step(std::max(m_nextLineAtMs, m_nowMs));
@@ -210,35 +250,125 @@ int AnalogModule::rangeInUseLocked() const {
     if (!m_profile || m_profile->ranges.empty()) return 0;
     const int count = static_cast<int>(m_profile->ranges.size());
     if (m_head.range >= 0) return std::min(m_head.range, count - 1);
-    // Auto-ranging: the smallest range that holds the reading.
-    int chosen = 0;
-    for (int i = 0; i < count; ++i)
-        if (std::fabs(m_shown) <= m_profile->ranges[static_cast<std::size_t>(i)].fullScale) chosen = i;
-    return chosen;
+    return m_autoRange >= 0 ? m_autoRange : chooseRangeLocked(-1);
+}
+
+// Auto-ranging: the smallest range that holds the level, with a margin
+// before stepping down so that noise does not make it hop.
+int AnalogModule::chooseRangeLocked(int from) const {
+    const auto& ranges = m_profile->ranges;
+    const int count = static_cast<int>(ranges.size());
+    const double level = std::fabs(levelLocked());
+    auto fullScale = [&](int i) { return ranges[static_cast<std::size_t>(i)].fullScale; };
+    if (from < 0) {
+        int chosen = 0;
+        for (int i = 0; i < count; ++i)
+            if (level <= fullScale(i)) chosen = i;
+        return chosen;
+    }
+    int range = std::min(from, count - 1);
+    while (range > 0 && level > fullScale(range)) --range;
+    while (range + 1 < count && level < 0.9 * fullScale(range + 1)) ++range;
+    return range;
+}
+
+double AnalogModule::fullScaleLocked() const {
+    if (!m_profile || m_profile->ranges.empty()) return 1.0;
+    return m_profile->ranges[static_cast<std::size_t>(rangeInUseLocked())].fullScale;
+}
+
+// What the head's ranges measure in the current mode: the pulses' energy,
+// or the light in the mode's unit.
+double AnalogModule::levelLocked() const {
+    if (m_head.mode == 3 || m_head.mode == 14) return m_source.pulsed() ? m_source.pulseEnergyJ : 0.0;
+    return modeValueLocked(m_shown);
+}
+
+// Watts on the head in the unit of the mode: photometric modes see the light
+// as the eye does (683 lm/W over a 1 cm² aperture), irradiance over 1 cm².
+double AnalogModule::modeValueLocked(double watts) const {
+    switch (m_head.mode) {
+    case 7: return watts * 683.0 / 1e-4;            // lx
+    case 8: return watts * 683.0 / 1e-4 / 10.764;   // fc
+    case 13: return watts * 683.0;                  // lm
+    default: return watts;                          // W, and W/cm² over 1 cm²
+    }
 }
 
 // One reading line of the current measuring mode; empty for a mode whose
 // lines this head does not stream.
 std::string AnalogModule::streamLineLocked() {
     std::string line;
-    if (m_head.mode == 2) {
-        const int range = rangeInUseLocked();
-        const double fullScale =
-            m_profile->ranges.empty() ? 1.0 : m_profile->ranges[static_cast<std::size_t>(range)].fullScale;
-        const double value = m_shown + m_profile->noise * fullScale * m_gauss(m_random) - m_head.zeroOffset;
-        if (m_head.range >= 0 && value > fullScale * 1.05)
-            line = "*Over";
-        else
-            line = printf1("*%.4E", value);
-    } else {
-        return line;
+    const bool pyro = m_profile->response == Response::Pyroelectric;
+    switch (m_head.mode) {
+    case 4:  // the sum, its pulses and tenths of a second
+        return printf1("*%.4E %u %u\n", m_exposureSum, m_exposurePulses,
+                       static_cast<unsigned>(m_exposureMs / 100));
+    case 10:  // the sum over the 1 cm² aperture and tenths of a second
+        return printf1("*%.4E %u\n", m_exposureSum, static_cast<unsigned>(m_exposureMs / 100));
+    case 3:
+    case 14:
+        line = pulseLineLocked();
+        break;
+    case 5:
+        line = m_profile->beamTrack ? powerLineLocked(nullptr) + trackFieldsLocked() : std::string();
+        break;
+    default:
+        line = powerLineLocked(pyro && m_source.pulsed() ? "FREQ" : nullptr);
+        break;
     }
+    if (line.empty()) return line;
     if (m_timestampMode == 2) {
         const std::uint64_t us = (m_nowMs - m_poweredAtMs) * 1000;
         line += printf1(" T %X", static_cast<unsigned>(us & 0xFFFFFF));
     }
     line += "\n";
     return line;
+}
+
+// A power-like reading: the light in the mode's unit with the head's noise.
+std::string AnalogModule::powerLineLocked(const char* extra) {
+    const int mode = m_head.mode;
+    const double fullScale = fullScaleLocked();
+    double value = modeValueLocked(m_shown - m_head.zeroOffset) + m_profile->noise * fullScale * m_gauss(m_random);
+    if (mode == 11) value = m_held = std::max(m_held, value);  // "Hold" keeps the highest
+    std::string line;
+    const double largest = m_profile->ranges.empty() ? 0.0 : m_profile->ranges.front().fullScale;
+    if (m_profile->response == Response::Photodiode && largest > 0 && value > largest * 1.05)
+        line = "*SAT";
+    else if (m_head.range >= 0 && value > fullScale * 1.05)
+        line = "*Over";
+    else
+        line = printf1("*%.4E", value);
+    if (extra) line += printf1(" FREQ %.1f", m_source.repetitionHz);
+    return line;
+}
+
+// Energy modes: one line per pulse; while none came, the head waits armed.
+std::string AnalogModule::pulseLineLocked() {
+    if (m_pulsesSinceLine == 0) return "*WAITING";
+    m_pulsesSinceLine = 0;
+    const bool pyro = m_profile->response == Response::Pyroelectric;
+    double value = m_lastPulseEnergy;
+    // "Pulsed Power": the pulse's energy over its length (ms).
+    if (m_head.mode == 14) value /= std::max(m_head.pulseLength.value_or(1), 1) * 0.001;
+    if (m_head.range >= 0 && value > fullScaleLocked() * 1.05) return pyro ? "*ENERGY OVER" : "*over";
+    std::string line = printf1("*%.4E", value);
+    if (pyro) line += printf1(" FREQ %.1f", m_source.repetitionHz);
+    return line;
+}
+
+// " F <flags> X <mm> Y <mm> S <mm>": the beam wanders slowly about the
+// centre. Without light there is no position (bit 15) and no size (bit 31).
+std::string AnalogModule::trackFieldsLocked() {
+    const BeamTrack& track = *m_profile->beamTrack;
+    const double smallest = m_profile->ranges.empty() ? 0.0 : m_profile->ranges.back().fullScale;
+    if (m_shown < smallest * 0.01) return " F 80008000 X 0.00 Y 0.00 S 0.00";
+    const double t = static_cast<double>(m_nowMs) / 1000.0;
+    const double x = 0.5 * std::sin(t * 2 * std::numbers::pi / 7.0) + 0.02 * m_gauss(m_random);
+    const double y = 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0) + 0.02 * m_gauss(m_random);
+    const double size = track.sizeMm * (1.0 + 0.01 * m_gauss(m_random));
+    return printf1(" F 0 X %.2f Y %.2f S %.2f", x, y, size);
 }
 
 // ---- Transactions -------------------------------------------------------------
@@ -341,9 +471,9 @@ std::string AnalogModule::dispatch(const Command& command) {
         {"EP", &AnalogModule::onEp},     {"AAPC", &AnalogModule::onAapc}, {"AR", &AnalogModule::onAr},
         {"WN", &AnalogModule::onWn},     {"GE", &AnalogModule::onGe},     {"SO", &AnalogModule::onSo},
         {"HC", &AnalogModule::onHc},     {"IC", &AnalogModule::onIc},     {"__XP", &AnalogModule::onXp},
-        {"SP", &AnalogModule::onSp},     {"SE", &AnalogModule::onSp},     {"BT", &AnalogModule::onNotSupported},
-        {"BI2", &AnalogModule::onNotSupported}, {"BI5", &AnalogModule::onNotSupported},
-        {"QP", &AnalogModule::onNotSupported},
+        {"SP", &AnalogModule::onSp},     {"SE", &AnalogModule::onSe},     {"BT", &AnalogModule::onBt},
+        {"BI2", &AnalogModule::onBi2},   {"BI5", &AnalogModule::onBi5},   {"QP", &AnalogModule::onQp},
+        {"UT", &AnalogModule::onUt},
     };
     auto it = handlers.find(command.word);
     if (it == handlers.end()) return "?UNKNOWN COMMAND";
@@ -499,6 +629,7 @@ std::string AnalogModule::onMm(const Command& c) {
         if (std::find(m_profile->modes.begin(), m_profile->modes.end(), mode) == m_profile->modes.end())
             return "?BAD MODE";
         m_head.mode = static_cast<int>(mode);
+        resetMeasurementLocked();
         settingChanged();
     }
     std::string out = "*" + std::to_string(m_head.mode);
@@ -569,6 +700,7 @@ std::string AnalogModule::onAapc(const Command& c) {
 std::string AnalogModule::onAr(const Command&) {
     if (!m_profile || m_profile->ranges.empty()) return notSupported;
     std::string out = "*" + std::to_string(m_head.range);
+    if (m_profile->dbmRange) out += " dBm";
     if (m_profile->autoRange) out += " AUTO";
     for (const auto& r : m_profile->ranges) out += " " + r.name;
     return out;
@@ -578,9 +710,10 @@ std::string AnalogModule::onWn(const Command& c) {
     long range;
     if (c.args.size() != 1 || !integer(c.args[0], range)) return badParameter;
     if (!m_profile || m_profile->ranges.empty()) return notSupported;
-    const long lowest = m_profile->autoRange ? -1 : 0;
+    const long lowest = m_profile->dbmRange ? -2 : m_profile->autoRange ? -1 : 0;
     if (range < lowest || range >= static_cast<long>(m_profile->ranges.size())) return badParameter;
     m_head.range = static_cast<int>(range);
+    m_autoRange = -1;
     settingChanged();
     return "*";
 }
@@ -618,12 +751,59 @@ std::string AnalogModule::onIc(const Command&) {
 
 std::string AnalogModule::onXp(const Command& c) {
     if (c.args.size() != 1 || (c.args[0] != "R" && c.args[0] != "P" && c.args[0] != "I")) return badParameter;
+    if (c.args[0] == "R") {
+        m_exposureRunning = true;
+    } else if (c.args[0] == "P") {
+        m_exposureRunning = false;
+    } else {
+        m_exposureSum = 0.0;
+        m_exposurePulses = 0;
+        m_exposureMs = 0;
+    }
     return "*";
 }
 
 std::string AnalogModule::onSp(const Command&) {
     if (!m_profile) return notSupported;
     return printf1("*%.4E", m_shown - m_head.zeroOffset);
+}
+
+std::string AnalogModule::onSe(const Command&) {
+    if (!m_profile) return notSupported;
+    return printf1("*%.4E", m_lastPulseEnergy);
+}
+
+std::string AnalogModule::onUt(const Command& c) {
+    long raw;
+    if (c.args.size() != 1 || !integer(c.args[0], raw)) return badParameter;
+    if (!m_profile || !m_head.threshold) return "*";  // no threshold setting
+    Threshold& t = *m_head.threshold;
+    if (raw != 0) {
+        t.current = static_cast<int>(std::clamp<long>(raw, t.minimum, t.maximum));
+        settingChanged();
+    }
+    return printf1("*%d %d %d", t.current, t.minimum, t.maximum);
+}
+
+std::string AnalogModule::onBi2(const Command&) {
+    if (!m_profile || !m_profile->beamTrack) return notSupported;
+    return printf1("*%d 0", m_profile->beamTrack->capabilities);
+}
+
+std::string AnalogModule::onBi5(const Command&) {
+    if (!m_profile || !m_profile->beamTrack) return notSupported;
+    return printf1("*%.1f %.1f", m_profile->beamTrack->extentX, m_profile->beamTrack->extentY);
+}
+
+std::string AnalogModule::onQp(const Command&) {
+    if (!m_profile || !m_profile->beamTrack) return notSupported;
+    const double t = static_cast<double>(m_nowMs) / 1000.0;
+    return printf1("*X %.2f Y %.2f", 0.5 * std::sin(t * 2 * std::numbers::pi / 7.0), 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0));
+}
+
+std::string AnalogModule::onBt(const Command&) {
+    if (!m_profile || !m_profile->beamTrack) return notSupported;
+    return "*" + trackFieldsLocked().substr(1);
 }
 
 std::string AnalogModule::onNotSupported(const Command&) { return notSupported; }
@@ -636,7 +816,9 @@ bool AnalogModule::plug(const std::string& profile) {
     std::lock_guard lock(m_mutex);
     m_profile = found;
     m_saved.head = found->name;
+    if (!m_sourceSetByBench) m_source = found->source;
     loadHeadLocked();
+    resetMeasurementLocked();
     persistLocked();
     if (m_powered) raiseLocked(flagSensorChanged);
     return true;
@@ -657,7 +839,33 @@ void AnalogModule::raise(std::uint32_t flags) {
 
 void AnalogModule::setLaserPower(double watts) {
     std::lock_guard lock(m_mutex);
-    m_laserWatts = watts;
+    m_source = Source{watts, 0.0, 0.0};
+    m_sourceSetByBench = true;
+}
+
+void AnalogModule::setPulsedLaser(double pulseEnergyJ, double repetitionHz) {
+    std::lock_guard lock(m_mutex);
+    m_source = Source{0.0, pulseEnergyJ, repetitionHz};
+    m_sourceSetByBench = true;
+}
+
+void AnalogModule::setTimeConstant(double seconds) {
+    std::lock_guard lock(m_mutex);
+    m_timeConstantS = seconds;
+}
+
+void AnalogModule::toggleFilter() {
+    std::lock_guard lock(m_mutex);
+    if (!m_powered) return;
+    std::uint32_t flags = flagFilterChanged;
+    for (const char* word : {"FQ", "BQ"}) {
+        auto it = m_profile ? m_head.choices.find(word) : m_head.choices.end();
+        if (it == m_head.choices.end() || it->second.choices.empty()) continue;
+        ChoiceSetting& filter = it->second;
+        filter.current = filter.current % static_cast<int>(filter.choices.size()) + 1;
+        flags |= flagSettingChanged;
+    }
+    raiseLocked(flags);
 }
 
 void AnalogModule::failZeroing(bool fail) {
@@ -759,6 +967,11 @@ std::uint64_t AnalogModule::timeMs() const {
 double AnalogModule::reading() const {
     std::lock_guard lock(m_mutex);
     return m_shown;
+}
+
+Source AnalogModule::source() const {
+    std::lock_guard lock(m_mutex);
+    return m_source;
 }
 
 }  // namespace sim

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ public:
         std::uint32_t streamPeriodMs = 100;
         std::uint32_t zeroingMs = 3000;
         std::string answerLineEnd = "\n";
+        // Raise "range changed" when auto-ranging moves to another range.
+        bool reportAutoRange = false;
     };
 
     explicit AnalogModule(Options options);
@@ -67,7 +70,14 @@ public:
     bool plug(const std::string& profile);  // raises "sensor changed"; false for an unknown profile
     void unplug();
     void raise(std::uint32_t flags);
+    // The light on the head: continuous, or pulses. Until the bench sets
+    // it, each head sees the light its profile names.
     void setLaserPower(double watts);
+    void setPulsedLaser(double pulseEnergyJ, double repetitionHz);
+    // The thermal head's time constant in place of its profile's.
+    void setTimeConstant(double seconds);
+    // Someone switched the head's filter: the setting changes and "filter changed" is raised.
+    void toggleFilter();
     void failZeroing(bool fail);
 
     // Faults, each for the next n transactions.
@@ -94,6 +104,7 @@ public:
     std::string head() const;   // profile name; empty without a head
     std::uint64_t timeMs() const;
     double reading() const;     // what the head shows now, before noise
+    Source source() const;
 
 private:
     struct Command {
@@ -113,7 +124,15 @@ private:
     void queueStreamLocked(std::string text);
     void signalIfWaitingLocked();
     std::string streamLineLocked();
+    std::string pulseLineLocked();
+    std::string powerLineLocked(const char* extra);
+    double modeValueLocked(double watts) const;
+    double levelLocked() const;
     int rangeInUseLocked() const;
+    int chooseRangeLocked(int from) const;
+    double fullScaleLocked() const;
+    void resetMeasurementLocked();
+    std::string trackFieldsLocked();
     std::string versionText() const;
 
     std::string onHrdn(const Command&);
@@ -154,6 +173,12 @@ private:
     std::string onIc(const Command&);
     std::string onXp(const Command&);
     std::string onSp(const Command&);
+    std::string onSe(const Command&);
+    std::string onUt(const Command&);
+    std::string onBi2(const Command&);
+    std::string onBi5(const Command&);
+    std::string onQp(const Command&);
+    std::string onBt(const Command&);
     std::string onNotSupported(const Command&);
 
     const Options m_options;
@@ -182,8 +207,19 @@ private:
     // The bench and the clock.
     std::uint64_t m_nowMs = 0;
     std::uint64_t m_nextLineAtMs = 0;
-    double m_laserWatts = 1.5;
-    double m_shown = 0.0;  // the head's response to the laser
+    Source m_source;
+    bool m_sourceSetByBench = false;
+    std::optional<double> m_timeConstantS;
+    double m_shown = 0.0;  // the head's response to the laser (W)
+    double m_held = 0.0;   // the "Hold" mode's highest reading
+    int m_autoRange = -1;  // the range auto-ranging chose; -1 before the first choice
+    double m_pulsePhase = 0.0;
+    std::uint32_t m_pulsesSinceLine = 0;
+    double m_lastPulseEnergy = 0.0;
+    bool m_exposureRunning = false;
+    double m_exposureSum = 0.0;  // J
+    std::uint32_t m_exposurePulses = 0;
+    std::uint64_t m_exposureMs = 0;
     bool m_failZeroing = false;
     std::mt19937 m_random;
     std::normal_distribution<double> m_gauss{0.0, 1.0};

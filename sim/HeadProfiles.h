@@ -31,13 +31,21 @@ struct Wavelengths {
     std::vector<std::string> entries;  // nm, µm when they hold ".", or "NONE"
 };
 
+// The pyroelectric trigger threshold ("UT"), in hundredths of a percent.
+struct Threshold {
+    int current = 550;
+    int minimum = 100;
+    int maximum = 9900;
+};
+
 // What the head keeps: its settings, calibration and wavelengths.
 struct HeadSettings {
     int mode = 2;
-    int range = -1;  // the module's range number: -1 AUTO, fixed ranges from 0
+    int range = -1;  // the module's range number: -2 dBm, -1 AUTO, fixed ranges from 0
     std::map<std::string, ChoiceSetting> choices;  // by command word, upper case
     std::optional<int> pulseLength;                // "EP"
     std::optional<int> lowFrequencyPeriodUs;       // "AAPC"
+    std::optional<Threshold> threshold;            // "UT"
     double overall = 1.0, laser = 1.0, unused = 1.0, sensitivity = 0.0;  // "CQ"
     std::optional<double> response;                                      // "RQ"; empty: not supported
     Wavelengths wavelengths;
@@ -45,8 +53,27 @@ struct HeadSettings {
     std::string calibrationDates = "15-3-2025 15-3-2035";  // "DC 1": calibrated, due (day-month-year)
 };
 
+// The laser in front of the head: continuous, or pulses of an energy at a
+// repetition rate.
+struct Source {
+    double powerW = 1.5;
+    double pulseEnergyJ = 0.0;
+    double repetitionHz = 0.0;  // 0: continuous
+    bool pulsed() const { return repetitionHz > 0.0; }
+    double averagePowerW() const { return pulsed() ? pulseEnergyJ * repetitionHz : powerW; }
+};
+
 enum class Response {
-    Thermal,  // a thermopile: a first-order rise towards the power on it
+    Thermal,       // a thermopile: a first-order rise towards the power on it
+    Photodiode,    // follows the light at once
+    Pyroelectric,  // sees each pulse's energy
+};
+
+// A head that measures the beam's position and size ("BI2", "BI5", "QP", "BT").
+struct BeamTrack {
+    int capabilities = 3;  // bit 0 position, bit 1 size
+    double extentX = 10.0, extentY = 10.0;  // mm
+    double sizeMm = 2.1;
 };
 
 struct HeadProfile {
@@ -56,11 +83,14 @@ struct HeadProfile {
     std::string headVersion;     // the "VH" reply after "*"; empty when the head has none
     std::vector<int> modes;      // measuring modes offered, in "MM" order
     std::map<int, std::string> unitByMode;  // the "SI" answer
-    bool autoRange = false;      // "AUTO" heads the range list
+    bool dbmRange = false;       // "dBm" heads the range list
+    bool autoRange = false;      // "AUTO" heads the fixed ranges
     std::vector<Range> ranges;   // fixed ranges, largest first
     Response response = Response::Thermal;
     double timeConstantS = 0.0;  // thermal heads
     double noise = 0.0;          // standard deviation as a fraction of the range in use
+    std::optional<BeamTrack> beamTrack;
+    Source source;               // the light it sees unless the bench sets its own
     HeadSettings defaults;
 };
 
@@ -68,5 +98,10 @@ struct HeadProfile {
 const std::vector<HeadProfile>& headProfiles();
 // The profile of this name, or null.
 const HeadProfile* findHeadProfile(const std::string& name);
+
+// The "HI" text of a head: type, serial number, the name padded to 12
+// characters, capability bits in hex.
+std::string identification(const std::string& type, const std::string& serial, const std::string& name,
+                           unsigned capabilities);
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/ModuleState.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -48,6 +49,7 @@ json toJson(const HeadSettings& h) {
     if (h.pulseLength) j["pulse length"] = *h.pulseLength;
     if (h.lowFrequencyPeriodUs) j["low frequency period"] = *h.lowFrequencyPeriodUs;
     if (h.response) j["response"] = *h.response;
+    if (h.threshold) j["threshold"] = h.threshold->current;
     return j;
 }
 
@@ -78,6 +80,10 @@ void fromJson(const json& j, HeadSettings& h) {
     if (h.pulseLength) read(j, "pulse length", *h.pulseLength);
     if (h.lowFrequencyPeriodUs) read(j, "low frequency period", *h.lowFrequencyPeriodUs);
     if (h.response) read(j, "response", *h.response);
+    if (h.threshold) {
+        read(j, "threshold", h.threshold->current);
+        h.threshold->current = std::clamp(h.threshold->current, h.threshold->minimum, h.threshold->maximum);
+    }
 }
 
 }  // namespace
