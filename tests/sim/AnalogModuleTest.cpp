@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/LastError.h"
@@ -355,6 +356,240 @@ TEST(SimulatedModuleTiming, RealTimeStreamsWithoutBeingAdvanced) {
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text[0], '@');
     EXPECT_EQ(text[1], '*');
+}
+
+// ---- Heads and their readings --------------------------------------------------
+
+// A powered module with this head, its stream on and reading events on.
+struct WithHead {
+    explicit WithHead(const std::string& profile, AnalogModule::Options options = {}) : module(options) {
+        EXPECT_TRUE(module.plug(profile)) << profile;
+        module.setPower(true);
+        module.setStreaming(true);
+        ask(module, "$__EV 1\n");
+    }
+    // The lines streamed over the next ms, without the tag and line ends.
+    std::vector<std::string> lines(std::uint32_t ms) {
+        module.advance(ms);
+        std::vector<std::string> out;
+        // A read of the tag alone (raised flags) holds the lines back.
+        for (std::string text = readStream(module); text.size() > 1; text = readStream(module)) {
+            std::istringstream in(text.substr(1));
+            for (std::string line; std::getline(in, line);) out.push_back(line);
+        }
+        return out;
+    }
+    AnalogModule module;
+};
+
+bool matches(const std::string& line, const char* pattern) { return std::regex_match(line, std::regex(pattern)); }
+
+TEST(SimulatedHeads, IdentificationOfEveryHead) {
+    const struct {
+        const char* profile;
+        const char* hiType;
+        const char* ht;
+        const char* mm;
+        const char* ar;
+    } heads[] = {
+        {"thermopile", "TH", "@*NO\n", "@*2 2 3\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
+        {"thermopile-position", "TH", "@*BT\n", "@*2 2 5 14\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
+        {"thermopile-filter", "TH", "@*BC\n", "@*2 2 3\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
+        {"photodiode", "SI", "@*NO\n", "@*2 2 9 4 10 16\n", "@*-1 dBm AUTO 3mW 300uW 30uW\n"},
+        {"photodiode-rm", "SI", "@*RM\n", "@*2 2 11 12 4 10\n", "@*-1 dBm AUTO 3mW 300uW 30uW\n"},
+        {"photodiode-lux", "SI", "@*LX\n", "@*7 7 8\n", "@*-1 AUTO 200klx 20klx 2klx 200lx 20lx\n"},
+        {"photodiode-lumen", "SI", "@*LM\n", "@*13 13\n", "@*-1 AUTO 20lm 2lm 200mlm\n"},
+        {"pyroelectric-frequency", "PY", "@*CP\n", "@*3 3\n", "@*-1 AUTO 20mJ 2mJ 200uJ 20uJ\n"},
+        {"pyroelectric", "PY", "@*NO\n", "@*3 3\n", "@*-1 AUTO 20mJ 2mJ 200uJ\n"},
+        {"pd-energy", "NJ", "@*NO\n", "@*3 3\n", "@*-1 AUTO 20mJ 2mJ 200uJ\n"},
+        {"unsupported", "ZZ", "@*NO\n", "@*3 3\n", "@*-1 AUTO 20mJ 2mJ 200uJ\n"},
+    };
+    ASSERT_EQ(std::size(heads), sim::headProfiles().size());
+    for (const auto& h : heads) {
+        WithHead head(h.profile);
+        const std::string hi = ask(head.module, "$HI\n");
+        // Type, serial number, a name of exactly 12 characters, capability bits.
+        EXPECT_TRUE(matches(hi, std::string("@\\*").append(h.hiType).append(" \\d+ .{12} [0-9A-F]+\n").c_str()))
+            << h.profile << ": " << hi;
+        EXPECT_EQ(ask(head.module, "$HT\n"), h.ht) << h.profile;
+        EXPECT_EQ(ask(head.module, "$MM 0\n"), h.mm) << h.profile;
+        EXPECT_EQ(ask(head.module, "$AR\n"), h.ar) << h.profile;
+    }
+    AnalogModule module;
+    module.unplug();
+    module.setPower(true);
+    EXPECT_EQ(ask(module, "$HI\n"), "@*XX 0              0\n");
+}
+
+TEST(SimulatedHeads, SettingsOfTheOtherHeads) {
+    WithHead track("thermopile-position");
+    EXPECT_EQ(ask(track.module, "$VH\n"), "@*BT1.02\n");
+    EXPECT_EQ(ask(track.module, "$BI2\n"), "@*3 0\n");
+    EXPECT_EQ(ask(track.module, "$BI5\n"), "@*10.0 10.0\n");
+    EXPECT_TRUE(matches(ask(track.module, "$QP\n"), "@\\*X -?\\d\\.\\d\\d Y -?\\d\\.\\d\\d\n"));
+    WithHead plain("thermopile");
+    EXPECT_EQ(ask(plain.module, "$QP\n"), "@?NOT SUPPORTED\n");
+
+    WithHead filter("thermopile-filter");
+    EXPECT_EQ(ask(filter.module, "$Bq 0\n"), "@*1 OFF ON\n");
+    EXPECT_EQ(ask(filter.module, "$Bq 2\n"), "@*2 OFF ON\n");
+    EXPECT_EQ(filter.module.pendingFlags(), sim::flagSettingChanged | sim::flagFilterChanged);
+
+    WithHead diode("photodiode");
+    EXPECT_EQ(ask(diode.module, "$FQ 0\n"), "@*1 NONE GREEN\n");
+    EXPECT_EQ(ask(diode.module, "$AAPC 0\n"), "@*100000\n");
+    EXPECT_EQ(ask(diode.module, "$AW\n"), "@*DISCRETE 2 633 1064 532\n");
+    EXPECT_EQ(ask(diode.module, "$SI\n"), "@*W\n");
+    ask(diode.module, "$MM 9\n");
+    EXPECT_EQ(ask(diode.module, "$SI\n"), "#*w\n");
+    ask(diode.module, "$GE\n");
+    EXPECT_EQ(ask(diode.module, "$WN -2\n"), "@*\n");  // dBm
+    EXPECT_EQ(ask(diode.module, "$AR\n"), "#*-2 dBm AUTO 3mW 300uW 30uW\n");
+    ask(diode.module, "$GE\n");
+    diode.module.toggleFilter();
+    EXPECT_EQ(diode.module.pendingFlags(), sim::flagSettingChanged | sim::flagFilterChanged);
+    EXPECT_EQ(ask(diode.module, "$FQ 0\n"), "#*2 NONE GREEN\n");
+
+    WithHead pyro("pyroelectric-frequency");
+    EXPECT_EQ(ask(pyro.module, "$UT 0\n"), "@*550 100 9900\n");
+    EXPECT_EQ(ask(pyro.module, "$UT 50\n"), "@*100 100 9900\n");  // clamped into the range
+    EXPECT_EQ(ask(pyro.module, "$DQ 0\n"), "#*1 OUT IN\n");
+    EXPECT_EQ(ask(pyro.module, "$PL 0\n"), "#*1 30ns 1us\n");
+    EXPECT_EQ(ask(pyro.module, "$VH\n"), "#*PY1.02\n");
+}
+
+TEST(SimulatedHeads, StreamLinesOfEveryMode) {
+    const struct {
+        const char* profile;
+        const char* setup;  // commands before streaming, separated by ';'
+        const char* pattern;
+    } cases[] = {
+        {"thermopile", "", "\\*\\d\\.\\d{4}E[+-]\\d\\d T [0-9A-F]+"},
+        {"thermopile", "MM 3", "\\*WAITING T [0-9A-F]+"},  // armed: a continuous laser sends no pulses
+        {"thermopile-position", "MM 5",
+         "\\*\\d\\.\\d{4}E[+-]\\d\\d F 0 X -?\\d\\.\\d\\d Y -?\\d\\.\\d\\d S \\d\\.\\d\\d T [0-9A-F]+"},
+        {"photodiode", "MM 9", "\\*\\d\\.\\d{4}E-0\\d T [0-9A-F]+"},
+        {"photodiode", "MM 16", "\\*\\d\\.\\d{4}E-0\\d T [0-9A-F]+"},
+        {"photodiode", "MM 4;__XP R", "\\*\\d\\.\\d{4}E[+-]\\d\\d 0 \\d+"},   // sum, pulses, tenths; no time
+        {"photodiode", "MM 10;__XP R", "\\*\\d\\.\\d{4}E[+-]\\d\\d \\d+"},    // sum, tenths
+        {"photodiode-rm", "MM 12", "\\*\\d\\.\\d{4}E-0\\d T [0-9A-F]+"},
+        {"photodiode-lux", "MM 8", "\\*\\d\\.\\d{4}E\\+0\\d T [0-9A-F]+"},
+        {"photodiode-lumen", "", "\\*\\d\\.\\d{4}E-01 T [0-9A-F]+"},
+        {"pyroelectric-frequency", "", "\\*\\d\\.\\d{4}E-03 FREQ 10\\.0 T [0-9A-F]+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.setup);
+        WithHead head(c.profile);
+        std::istringstream setup(c.setup);
+        for (std::string command; std::getline(setup, command, ';');) ask(head.module, "$" + command + "\n");
+        ask(head.module, "$GE\n");
+        ask(head.module, "$__TS 2\n");
+        head.lines(1000);  // the head settles
+        const auto lines = head.lines(1000);
+        ASSERT_EQ(lines.size(), 10u);
+        for (const auto& line : lines) EXPECT_TRUE(matches(line, c.pattern)) << line;
+    }
+}
+
+TEST(SimulatedHeads, TheLightModel) {
+    // Pulses: one line per pulse, with its energy; "Pulsed Power" is the
+    // energy over the pulse length.
+    WithHead track("thermopile-position");
+    track.module.setPulsedLaser(2e-3, 5.0);
+    ask(track.module, "$MM 14\n");
+    ask(track.module, "$GE\n");
+    const auto lines = track.lines(1000);
+    ASSERT_EQ(lines.size(), 10u);
+    int pulses = 0;
+    for (const auto& line : lines) {
+        if (line == "*WAITING") continue;
+        ++pulses;
+        EXPECT_NEAR(std::strtod(line.c_str() + 1, nullptr), 2e-3 / 0.010, 0.01) << line;
+    }
+    EXPECT_EQ(pulses, 5);
+
+    // A thermal head rises with its time constant towards the average power.
+    WithHead slow("thermopile");
+    slow.module.setTimeConstant(4.0);
+    slow.module.setPulsedLaser(0.1, 10.0);  // 1 W on average
+    slow.module.advance(4000);
+    EXPECT_NEAR(slow.module.reading(), 1.0 - std::exp(-1.0), 0.01);
+
+    // "Hold" keeps the highest reading.
+    WithHead rm("photodiode-rm");
+    ask(rm.module, "$MM 11\n");
+    ask(rm.module, "$GE\n");
+    rm.module.setLaserPower(2e-3);
+    rm.lines(500);
+    rm.module.setLaserPower(1e-3);
+    for (const auto& line : rm.lines(500)) EXPECT_GT(std::strtod(line.c_str() + 1, nullptr), 1.9e-3) << line;
+
+    // Over the range: a photodiode saturates; a fixed range is "Over".
+    WithHead diode("photodiode");
+    diode.module.setLaserPower(1.0);
+    EXPECT_EQ(diode.lines(200), (std::vector<std::string>{"*SAT", "*SAT"}));
+    WithHead thermopile("thermopile");
+    ask(thermopile.module, "$WN 3\n");
+    ask(thermopile.module, "$GE\n");
+    EXPECT_EQ(thermopile.lines(3000).back(), "*Over");
+    WithHead pyro("pyroelectric-frequency");
+    ask(pyro.module, "$WN 2\n");
+    ask(pyro.module, "$GE\n");
+    EXPECT_EQ(pyro.lines(300).back(), "*ENERGY OVER");
+
+    // The exposure sums run between "R" and "P" and start again at "I".
+    WithHead exposure("photodiode");
+    ask(exposure.module, "$MM 4\n");
+    ask(exposure.module, "$GE\n");
+    exposure.module.setPulsedLaser(1e-4, 10.0);
+    ask(exposure.module, "$__XP R\n");
+    exposure.lines(2000);
+    ask(exposure.module, "$__XP P\n");
+    const std::string stopped = exposure.lines(1000).back();
+    double sum = 0;
+    unsigned count = 0, tenths = 0;
+    ASSERT_EQ(std::sscanf(stopped.c_str(), "*%lf %u %u", &sum, &count, &tenths), 3) << stopped;
+    EXPECT_NEAR(sum, 2e-3, 1e-4);
+    EXPECT_EQ(count, 20u);
+    EXPECT_EQ(tenths, 20u);
+    ask(exposure.module, "$__XP I\n");
+    EXPECT_EQ(exposure.lines(100).back(), "*0.0000E+00 0 0");
+}
+
+TEST(SimulatedHeads, AutoRangingReportsARangeChange) {
+    AnalogModule::Options options;
+    options.reportAutoRange = true;
+    WithHead head("thermopile", options);
+    ask(head.module, "$GU\n");
+    head.module.advance(5000);  // 1.5 W: from the 30 mW range up to 3 W
+    EXPECT_EQ(head.module.pendingFlags(), sim::flagRangeChanged);
+    EXPECT_EQ(ask(head.module, "$GE\n"), "@*2\n");
+    EXPECT_EQ(ask(head.module, "$GU\n"), "@*1\n");
+    head.module.advance(5000);
+    EXPECT_EQ(head.module.pendingFlags(), 0u) << "a steady light keeps its range";
+    head.module.setLaserPower(0.1);
+    head.module.advance(10000);
+    EXPECT_EQ(ask(head.module, "$GU\n"), "#*2\n");
+
+    WithHead quiet("thermopile");  // the option off: tests of other things see no flag
+    quiet.module.advance(5000);
+    EXPECT_EQ(quiet.module.pendingFlags(), 0u);
+}
+
+TEST(SimulatedHeads, AHeadChangeAtRunTime) {
+    WithHead head("thermopile");
+    ask(head.module, "$GE\n");
+    EXPECT_TRUE(head.module.plug("pyroelectric-frequency"));
+    EXPECT_EQ(head.module.pendingFlags(), sim::flagSensorChanged);
+    EXPECT_EQ(head.lines(200), std::vector<std::string>{}) << "the stream waits for the flag to be asked";
+    EXPECT_EQ(ask(head.module, "$GE\n"), "@*1\n");
+    EXPECT_EQ(ask(head.module, "$HT\n"), "@*CP\n");
+    EXPECT_TRUE(head.module.source().pulsed()) << "the head sees the light of its own kind";
+    head.module.setLaserPower(2.0);
+    head.module.unplug();
+    ask(head.module, "$GE\n");
+    EXPECT_TRUE(head.module.plug("thermopile"));
+    EXPECT_EQ(head.module.source().powerW, 2.0) << "a light the bench set stays";
 }
 
 }  // namespace
