@@ -1,12 +1,27 @@
 #include "screens/UiManager.h"
 
 #include "platform/Debug.h"
+#include "ui/Screen.h"
 
 UiManager::State::State(UiManager& manager, std::uint32_t code) : m_manager(manager) {
     manager.setCurrentScreenCode(code);
 }
 
 void UiManager::State::handle(const FromUiModule::PowerKeyHold&) { platform::debugPrint(L"Pressed Power\r\n"); }
+
+namespace {
+
+// The initialisation screen shows its view as soon as it is current.
+class InitializationState : public UiManager::State {
+public:
+    explicit InitializationState(UiManager& manager) : State(manager, UiManager::InitializationScreen) {}
+    void entry() override {
+        m_manager.sendNewScreen(
+            std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Initializing"), std::vector<Ui::ScreenParamValue>{}));
+    }
+};
+
+}  // namespace
 
 UiManager::UiManager(UiManagerOutInterface& out) : m_out(out) { showInitializationScreen(); }
 
@@ -15,13 +30,13 @@ UiManager::~UiManager() {
 }
 
 void UiManager::processMessage() {
-    std::unique_ptr<FromUiModule::Message> message = m_module.fromModuleQueue().read();
+    std::unique_ptr<FromUiModule::Message> message = m_module.readMessage();
     if (message && message->sequence == m_sequence && m_state) message->accept(*m_state);
 }
 
 void UiManager::send(std::unique_ptr<ToUiModule::Message> message) {
     message->sequence = m_sequence;
-    m_module.toModuleQueue().write(message);
+    m_module.postMessage(message);
 }
 
 void UiManager::sendNewScreen(std::unique_ptr<ToUiModule::Message> message) {
@@ -36,8 +51,13 @@ void UiManager::switchTo(std::unique_ptr<State> next) {
     m_state->entry();
 }
 
-void UiManager::showInitializationScreen() { showScreen(InitializationScreen); }
+void UiManager::showInitializationScreen() { switchTo(std::make_unique<InitializationState>(*this)); }
 
-void UiManager::showScreen(std::uint32_t code) { switchTo(std::make_unique<State>(*this, code)); }
+void UiManager::showScreen(std::uint32_t code) {
+    if (code == InitializationScreen)
+        showInitializationScreen();
+    else
+        switchTo(std::make_unique<State>(*this, code));
+}
 
 void UiManager::setKeypadFreeze(bool on) { send(std::make_unique<ToUiModule::KeypadFreeze>(on)); }

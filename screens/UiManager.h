@@ -53,7 +53,7 @@ public:
     UiManager(const UiManager&) = delete;
     UiManager& operator=(const UiManager&) = delete;
 
-    platform::Handle messageEvent() { return m_module.fromModuleQueue().readHandle(); }
+    platform::Handle messageEvent() { return m_module.getEventHandle(); }
     void processMessage();
 
     void send(std::unique_ptr<ToUiModule::Message> message);

@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "platform/Debug.h"
+#include "platform/Paths.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const char* verbose = std::getenv("LPM_VERBOSE");
     platform::setDebugToStderr(verbose && *verbose && *verbose != '0');
+    // A UI thread started by a test reads the project's gui.json unless the test gives its own.
+    platform::setAppFolder(LPM_SOURCE_DIR "/assets");
     return RUN_ALL_TESTS();
 }
