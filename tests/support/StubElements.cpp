@@ -20,14 +20,15 @@ void StubElement::load(const Ui::ScriptRef& entry) {
     m_sizeConnection = m_context.registerOnChanged([this] { m_layout.requestRelayout(); }, m_width, m_height);
 }
 
+// The hooks get a copy of the name: they may destroy this element.
 void StubElement::handleKey(int keyId) {
     m_log.events.push_back(m_name + L" key " + std::to_wstring(keyId));
-    if (m_log.onKey) m_log.onKey(m_name, keyId);
+    if (m_log.onKey) m_log.onKey(std::wstring(m_name), keyId);
 }
 
 void StubElement::userCommand(const std::wstring& word) {
     m_log.events.push_back(m_name + L" command " + word);
-    if (m_log.onCommand) m_log.onCommand(m_name, word);
+    if (m_log.onCommand) m_log.onCommand(std::wstring(m_name), word);
 }
 
 platform::SIZE StubElement::preferredSize(platform::HDC, int availableWidth, int availableHeight) {
