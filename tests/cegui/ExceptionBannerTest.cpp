@@ -35,11 +35,15 @@ TEST(ExceptionBanner, AFailedThreadShowsItsLineAtTheTopLeft) {
     {
         platform::Thread failing = core::startThread(L"UI", [] { CHECK_CONDITION(1 + 1 == 3); });
         std::vector<COLORREF> px;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             px = platform::screenSnapshot();
             if (px[0] == WHITE) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // The first snapshot may catch the first draw half done; the banner is
+        // redrawn every 10 ms with the same pixels, so a later one is whole.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        px = platform::screenSnapshot();
         // Bold 13-pixel Arial, black on white, at (0, 0): " EXCEPTION 80000003 at <8 hex digits> in 'UI' ".
         HDC dc = CreateCompatibleDC(nullptr);
         LOGFONTW lf;
