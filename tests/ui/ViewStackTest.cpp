@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "UiModuleFixture.h"
 #include "core/ConfigurationManager.h"
 #include "platform/Framebuffer.h"
@@ -61,7 +65,7 @@ const char* const views = R"({
                {"Key": "Up", "Command": {"Function": "PushOverlayView", "ViewName": "A"}}],
       "MenuPanelLayout": [{"Name": "Bar", "Type": "Swatch", "Width": 320, "Height": 21, "Top": {"At": "Top"},
                            "BackColor": 255, "Claims": 545}],
-      "Layout": [{"Name": "Body", "Type": "Swatch", "Width": 100, "Height": 50,
+      "Layout": [{"Name": "Body", "Type": "Swatch", "Width": {"'Bind": "BodyWidth"}, "Height": 50,
                   "Left": {"At": "Left", "Margin": 10}, "Top": {"At": "Top", "Margin": 20},
                   "BackColor": {"'If": {"'Bind": "Alarm"}, "Value": 16711680, "Else": 65280},
                   "IsVisible": {"'Bind": "ShowBody"}, "Claims": 64}]
@@ -95,7 +99,9 @@ protected:
         events().clear();
         start(views);
     }
-    void showMainMenu(bool showBody = true) { showScreen(L"MainMenu", {param(L"ShowBody", showBody)}); }
+    void showMainMenu(bool showBody = true) {
+        showScreen(L"MainMenu", {param(L"ShowBody", showBody), param(L"BodyWidth", 100.0)});
+    }
     std::vector<COLORREF> screen() {
         serve();
         return platform::screenSnapshot();
@@ -139,9 +145,13 @@ TEST_F(ViewStack, ScreenParametersChangeWhatIsDrawn) {
     auto pixels = screen();
     EXPECT_EQ(pixels::countOf(pixels, GREEN), 0u);
     EXPECT_EQ(pixels::boundingBox(pixels, 320, BLUE), (RECT{10, 20, 110, 70}));
+    // A new size is placed once the batch is applied.
+    setParams({param(L"BodyWidth", 150.0), param(L"Alarm", false)});
+    pixels = screen();
+    EXPECT_EQ(pixels::boundingBox(pixels, 320, GREEN), (RECT{10, 20, 160, 70}));
     setParams({param(L"ShowBody", false)});
     pixels = screen();
-    EXPECT_EQ(pixels::countOf(pixels, BLUE), 0u);
+    EXPECT_EQ(pixels::countOf(pixels, GREEN), 0u);
     EXPECT_EQ(pixels::countOf(pixels, WHITE), 320u * 219);
 }
 
@@ -341,4 +351,29 @@ TEST_F(ViewStack, TheTickAndUserCommandsReachEveryLayerAndTheTopOne) {
     EXPECT_EQ(take(L"command"), (std::vector<std::wstring>{L"Body command Zoom", L"Bar command Zoom"}));
     ui->userCommand(L"");
     EXPECT_TRUE(take(L"command").empty());
+}
+
+// A fault while views are shown ends the thread; the views, the context and
+// the windows go on that thread, in order, before its banner.
+TEST(ViewStackThread, AFaultWhileViewsAreShownEndsTheThreadCleanly) {
+    lpmtest::TempFolder folder;
+    std::ofstream(folder.path() / "gui.json") << views;
+    platform::setAppFolder(folder.path());
+    platform::FakeBoard board;
+    platform::DebugCapture debug;
+    cegui::setInstance(platform::applicationInstance());
+    Ui::ElementTypeRegistry registry{{{L"Swatch", Ui::makeElementFactory<Swatch>()}}};
+    Ui::ElementTypeRegistryScope registryScope{registry};
+    {
+        UiModule ui;
+        std::vector<std::wstring> names{L"ShowBody"};
+        ui.postMessage(std::make_unique<ToUiModule::SetScreen>(
+            Ui::screenFromName(L"MainMenu"), std::vector<Ui::ScreenParamValue>{{&names[0], true, 0}}));
+        ui.postMessage(std::make_unique<ToUiModule::SetOverlayView>(Ui::screenFromName(L"LogFinished")));
+        for (int i = 0; i < 1000 && !debug.contains(L" EXCEPTION "); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(debug.contains(L"UiModule: no view 'LogFinished' in \"OverlayViews\""));
+        EXPECT_TRUE(debug.contains(L" EXCEPTION ")) << platform::toUtf8(debug.text());
+    }
+    platform::setAppFolder(LPM_SOURCE_DIR "/assets");
 }
