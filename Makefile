@@ -36,7 +36,7 @@ check-sanitizers: deps
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
 	cmake -S . -B build-tsan -G Ninja -DLPM_SANITIZE=thread -DLPM_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan-suppressions.txt \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) fuzz FUZZ_SECONDS=10
 

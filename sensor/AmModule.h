@@ -20,7 +20,7 @@
 #include "sensor/FromAmModule.h"
 #include "sensor/ToAmModule.h"
 
-class AmModule : public ToAmModule::Handler, public AmModulePort {
+class AmModule final : public ToAmModule::Handler, public AmModulePort {
 public:
     // Starts the "AM" thread.
     AmModule();

@@ -191,4 +191,15 @@ TEST(SensorSettings, TheCurrentObjectsKeepTheirAddressesAcrossCommits) {
     EXPECT_FALSE(head.manager.isAutoRange());
 }
 
+TEST(SensorSettings, MeasuringModeNames) {
+    const auto names = MeasuringModeValues::modeNames();
+    ASSERT_EQ(names.size(), 13u);
+    EXPECT_EQ(names[2].mode, MeasuringModeValues::Track) << "the screens' order, not the codes'";
+    EXPECT_EQ(MeasuringModeValues::nameOf(2), L"Power");
+    EXPECT_EQ(MeasuringModeValues::nameOf(16), L"LowFrqPwr");
+    EXPECT_EQ(MeasuringModeValues::stringIdOf(14), 10362u);
+    EXPECT_TRUE(MeasuringModeValues::nameOf(6).empty());
+    EXPECT_TRUE(MeasuringModeValues::nameOf(1).empty());
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <boost/regex.hpp>
 #include <sstream>
 
 #include "platform/LastError.h"
@@ -382,7 +382,7 @@ struct WithHead {
     AnalogModule module;
 };
 
-bool matches(const std::string& line, const char* pattern) { return std::regex_match(line, std::regex(pattern)); }
+bool matches(const std::string& line, const char* pattern) { return boost::regex_match(line, boost::regex(pattern)); }
 
 TEST(SimulatedHeads, IdentificationOfEveryHead) {
     const struct {
