@@ -90,12 +90,15 @@ int LpmProcess::stop(int signal, std::chrono::milliseconds timeout) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, &status, 0);
             m_pid = -1;
+            if (m_reader.joinable()) m_reader.join();
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_pid = -1;
     m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The pipe may still hold the program's last words: read to its end.
+    if (m_reader.joinable()) m_reader.join();
     return m_status;
 }
 
