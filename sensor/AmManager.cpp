@@ -9,6 +9,7 @@
 #include "platform/Debug.h"
 #include "sensor/StreamLines.h"
 #include "sensor/StreamParser.h"
+#include "sensor/WavelengthSetting.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ const wchar_t* sensorTypeName(std::uint32_t headType) {
 }  // namespace
 
 AmManager::AmManager(AmManagerEventInterface& events)
-    : m_events(events), m_module(nullptr), m_loadingSettings(*this), m_currentSettings(*this) {
+    : m_events(events), m_module(nullptr), m_loadingSettings(*this), m_currentSettings(*this), m_calibration(*this) {
     m_ownModule.emplace();
     m_module = &*m_ownModule;
     reset();
 }
 
 AmManager::AmManager(AmManagerEventInterface& events, AmModulePort& port)
-    : m_events(events), m_module(&port), m_loadingSettings(*this), m_currentSettings(*this) {
+    : m_events(events), m_module(&port), m_loadingSettings(*this), m_currentSettings(*this), m_calibration(*this) {
     reset();
 }
 
@@ -105,12 +106,13 @@ void AmManager::handle(const FromAmModule::VeResponse& answer) {
     }
     if (m_upgradeAttempts >= maxUpgradeAttempts) {
         m_events.firmwareError();
+        // A module that runs its own firmware still measures with it.
+        if (!m_bootLoader) continueStartUp();
         return;
     }
     m_upgradeInProgress = true;
     setPcControlMode(true);
-    startUpgrade();
-    m_events.firmwareUpgradeStarted();
+    if (startUpgrade()) m_events.firmwareUpgradeStarted();
 }
 
 void AmManager::continueStartUp() {
@@ -561,35 +563,3 @@ void AmManager::handle(const FromAmModule::WeResponse&) { platform::debugPrint(L
 
 void AmManager::handle(const FromAmModule::WlResponse&) { platform::debugPrint(L"wavelength modify to: \r\n"); }
 
-// ---- Wavelengths, calibration factors, zeroing, pass-through and the upgrade --
-// The manager's side of these is small: it stores and routes. The objects
-// themselves (the wavelength kinds, the factor objects, the upgrader) come
-// with their own code; until then the module is taken as up to date, no head
-// has a wavelength setting or calibration factors, and the zeroing and
-// pass-through answers have nobody waiting for them.
-
-bool AmManager::upgradeDue() { return false; }
-
-void AmManager::startUpgrade() {}
-
-void AmManager::loadWavelength(const FromAmModule::AwResponse&) {}
-
-void AmManager::commitWavelength() {}
-
-void AmManager::rebuildCalibrationFactors() { m_calibrationFactors = CalibrationFactorTable{}; }
-
-void AmManager::handle(const FromAmModule::AwResponse& answer) { loadWavelength(answer); }
-
-void AmManager::handle(const FromAmModule::WiResponse&) {}
-
-void AmManager::handle(const FromAmModule::ZsResponse&) {}
-
-void AmManager::handle(const FromAmModule::ZqResponse& answer) { m_zeroingStatus = answer.status; }
-
-void AmManager::handle(const FromAmModule::ZeResponse&) {}
-
-void AmManager::handle(const FromAmModule::ZaResponse&) {}
-
-void AmManager::handle(const FromAmModule::PassThroughResponse&) {}
-
-void AmManager::handle(const FromAmModule::PassThroughCommunicationFailure&) {}

@@ -18,16 +18,17 @@
 
 #include "core/NumberFormat.h"
 #include "platform/Wait.h"
+#include "sensor/AM_Upgrade.h"
 #include "sensor/AmManagerEventInterface.h"
 #include "sensor/AmModule.h"
 #include "sensor/AmModulePort.h"
+#include "sensor/CalibrationFactor.h"
 #include "sensor/DeviceCommands.h"
 #include "sensor/MeasuringModeValues.h"
 #include "sensor/Setting.h"
 #include "sensor/TimestampExtender.h"
 
 class WavelengthSetting;
-class CalibrationFactor;
 
 class AmManager : public FromAmModule::Handler {
 public:
@@ -132,12 +133,92 @@ public:
     void startStreaming(bool withTimestamps);
     void stopStreaming();
 
+    // ---- Zeroing ----
+    void startZeroing();
+    // The status of the previous "ZQ" answer; asks the module again.
+    DeviceCommand::ZeroStatus queryZeroing();
+    void abortZeroing();
+    void saveZeroing();
+    DeviceCommand::ZeroStatus zeroingStatus() const { return m_zeroingStatus; }
+
+    // ---- Pass-through ----
+    // The text goes to the module as it stands (the sender supplies "$" and
+    // any line end); the raw answer goes back to the origin.
+    virtual void SendPcMessageToAnalogModule(const std::string& text, const PcRequestOrigin& origin);
+    // The origin of the firmware upgrade's own commands; no PC request has it.
+    static constexpr PcRequestOrigin upgraderOrigin{0, 0};
+
+    // A command straight to the "AM" thread with session id 0: it goes also
+    // while the manager waits for a reset, and its answer is never stale.
+    template <typename Command, typename... Args>
+    void sendDirect(Args&&... args) {
+        auto message = std::make_unique<Command>(std::forward<Args>(args)...);
+        message->sessionId = 0;
+        m_module->sendMessage(std::move(message));
+    }
+
+    AM_Upgrade& upgrader() { return m_upgrader; }
+    bool upgradeInProgress() const { return m_upgradeInProgress; }
+    std::int32_t upgradeAttempts() const { return m_upgradeAttempts; }
+
     // ---- FromAmModule::Handler ----
 #define LPM_AM_MANAGER_SLOT(Class, Payload) void handle(const FromAmModule::Class& message) override;
     LPM_FROM_AM_MODULE_MESSAGES(LPM_AM_MANAGER_SLOT)
 #undef LPM_AM_MANAGER_SLOT
 
 private:
+    friend class AM_Upgrade;
+
+    // ---- The calibration factors: get reads the last answers, set writes ----
+    enum class FactorKind { overall, laser, response };
+    template <typename Base, FactorKind kind>
+    class ModuleFactor : public Base {
+    public:
+        explicit ModuleFactor(AmManager& manager) : m_manager(&manager) {}
+        double get() const override { return m_manager->factorValue(kind); }
+        bool set(double factor, bool save) override { return m_manager->writeFactor(kind, factor, save); }
+
+    protected:
+        AmManager* m_manager;
+    };
+    class ThermoOverallFactor final : public ModuleFactor<ThermoCalibrationFactor, FactorKind::overall> {
+    public:
+        using ModuleFactor::ModuleFactor;
+        double sensitivity() const override;
+    };
+#define LPM_AM_MANAGER_FACTOR(Class, Kind)                            \
+    class Class final : public ModuleFactor<CalibrationFactor, Kind> { \
+    public:                                                            \
+        using ModuleFactor::ModuleFactor;                              \
+    };
+    LPM_AM_MANAGER_FACTOR(EnergyCalibration, FactorKind::overall)
+    LPM_AM_MANAGER_FACTOR(PhotoOverallCalibration, FactorKind::overall)
+    LPM_AM_MANAGER_FACTOR(PyroOverallCalibration, FactorKind::overall)
+    LPM_AM_MANAGER_FACTOR(PowerWithLaserCalibration, FactorKind::laser)
+    LPM_AM_MANAGER_FACTOR(EnergyWithLaserCalibration, FactorKind::laser)
+    LPM_AM_MANAGER_FACTOR(ResponseCalibration, FactorKind::response)
+#undef LPM_AM_MANAGER_FACTOR
+
+    struct CalibrationObjects {
+        explicit CalibrationObjects(AmManager& manager)
+            : thermoOverall(manager),
+              energy(manager),
+              photoOverall(manager),
+              pyroOverall(manager),
+              powerWithLaser(manager),
+              energyWithLaser(manager),
+              response(manager) {}
+        ThermoOverallFactor thermoOverall;
+        EnergyCalibration energy;
+        PhotoOverallCalibration photoOverall;
+        PyroOverallCalibration pyroOverall;
+        PowerWithLaserCalibration powerWithLaser;
+        EnergyWithLaserCalibration energyWithLaser;
+        ResponseCalibration response;
+    };
+    double factorValue(FactorKind kind) const;
+    bool writeFactor(FactorKind kind, double factor, bool save);
+
     // ---- The setting objects; select sends through the manager ----
     class ModeSetting final : public MeasuringModeSetting {
     public:
@@ -264,7 +345,11 @@ private:
     // The pieces that belong to wavelengths, calibration factors and the
     // firmware upgrade.
     bool upgradeDue();
-    void startUpgrade();
+    bool startUpgrade();
+    // The upgrader's outcomes.
+    void upgradeNotStarted();
+    void upgradeFailed();
+    void upgradeSucceeded();
     void loadWavelength(const FromAmModule::AwResponse& answer);
     void commitWavelength();
     void rebuildCalibrationFactors();
@@ -313,4 +398,8 @@ private:
     SettingObjects m_loadingSettings;
     SettingObjects m_currentSettings;
     bool m_pcControlMode = false;
+    AM_Upgrade m_upgrader;
+    std::unique_ptr<WavelengthSetting> m_currentWavelength;
+    std::unique_ptr<WavelengthSetting> m_loadingWavelength;
+    CalibrationObjects m_calibration;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
+#include "sensor/WavelengthSetting.h"
 #include "sim/HeadProfiles.h"
 #include "tests/sensor/ManagerHarness.h"
 
@@ -102,7 +103,8 @@ TEST_F(AmManagerTest, StartUpDialogueOfAThermopile) {
     EXPECT_EQ(s.filter, nullptr);
     EXPECT_EQ(s.pulseLength, nullptr);
     EXPECT_EQ(s.pyroThreshold, nullptr);
-    EXPECT_EQ(s.wavelength, nullptr);
+    ASSERT_NE(s.wavelength, nullptr);
+    EXPECT_NE(s.wavelength->continuousRange(), nullptr);
     EXPECT_EQ(s.range->choices(), (std::vector<std::wstring>{L"AUTO", L"30W", L"3W", L"300mW", L"30mW"}));
     EXPECT_EQ(s.analogOutput->currentIndex(), 3u);
     EXPECT_EQ(manager.currentAverage(), 500);
