@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/LastError.h"
+#include "sim/FirmwareImage.h"
 
 namespace sim {
 
@@ -45,6 +46,28 @@ std::string printf1(const char* format, auto... values) {
     return std::string(buf, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1) : 0);
 }
 
+// The command word of a received line, upper case: "$WY" and its data give "WY".
+std::string commandWord(std::string_view command) {
+    if (command.empty() || command.front() != '$') return {};
+    std::string word;
+    for (char c : command.substr(1)) {
+        if (c == ' ' || c == '\r' || c == '\n') break;
+        word += c;
+    }
+    word = upper(word);
+    if (word.rfind("WY", 0) == 0) return "WY";
+    return word;
+}
+
+// Nanometres of a wavelength entry ("1064", "10.6" in micrometres); 0 for "NONE".
+long wavelengthNm(const std::string& entry) {
+    if (entry.find('.') != std::string::npos) return std::lround(std::strtod(entry.c_str(), nullptr) * 1000.0);
+    return std::strtol(entry.c_str(), nullptr, 10);
+}
+
+// The boot loader's own version, "DA1.00".
+constexpr int bootLoaderVersion = 100;
+
 std::string choiceAnswer(const ChoiceSetting& c) {
     std::string out = "*" + std::to_string(c.current);
     for (const auto& choice : c.choices) out += " " + choice;
@@ -54,6 +77,7 @@ std::string choiceAnswer(const ChoiceSetting& c) {
 }  // namespace
 
 AnalogModule::AnalogModule(Options options) : m_options(std::move(options)), m_random(m_options.seed) {
+    m_bootLoaderAtPowerOn = m_options.startInBootLoader;
     m_saved.head = headProfiles().front().name;
     if (!m_options.stateFile.empty()) loadModuleState(m_options.stateFile, m_saved);
     m_instrument = m_saved.instrument;
@@ -102,6 +126,10 @@ void AnalogModule::powerOnLocked() {
     m_flags = 0;
     m_raiseAfterAnswer = 0;
     m_zeroStatus = zeroNotStarted;
+    // The boot loader keeps the module while its flash holds no whole image.
+    m_bootLoader = m_bootLoaderAtPowerOn || !m_saved.instrument.applicationValid;
+    m_bootLoaderAtPowerOn = false;
+    m_writeAddress = flashBase;
     m_poweredAtMs = m_nowMs;
     m_nextLineAtMs = m_nowMs + m_options.streamPeriodMs;
     m_stream.clear();
@@ -226,7 +254,7 @@ void AnalogModule::advanceLocked(std::uint64_t to) {
             m_exposurePulses += pulses;
             m_exposureMs += ms;
         }
-        if (m_powered && m_zeroStatus == zeroInProgress && m_nowMs >= m_zeroEndsAtMs)
+        if (m_powered && m_zeroStatus == zeroInProgress && !m_stallZeroing && m_nowMs >= m_zeroEndsAtMs)
             m_zeroStatus = m_failZeroing ? zeroFailed : zeroCompleted;
         if (m_profile && m_head.range < 0 && !m_profile->ranges.empty()) {
             const int chosen = chooseRangeLocked(m_autoRange);
@@ -238,7 +266,7 @@ void AnalogModule::advanceLocked(std::uint64_t to) {
     while (m_options.streamPeriodMs && m_nextLineAtMs <= to) {
         step(std::max(m_nextLineAtMs, m_nowMs));
         m_nextLineAtMs += m_options.streamPeriodMs;
-        if (m_powered && m_eventMode == 1 && m_profile) {
+        if (m_powered && m_eventMode == 1 && m_profile && !m_bootLoader) {
             std::string line = streamLineLocked();
             if (!line.empty()) queueStreamLocked(std::move(line));
         }
@@ -389,6 +417,11 @@ bool AnalogModule::transact(std::string_view command, char* answer, std::size_t 
             --m_failNext;
             fail = true;
         }
+        auto silent = m_failWords.find(commandWord(command));
+        if (silent != m_failWords.end() && silent->second > 0) {
+            if (--silent->second == 0) m_failWords.erase(silent);
+            fail = true;
+        }
     }
     if (latency) platform::sleepMs(latency);
     if (fail) {
@@ -426,6 +459,18 @@ bool AnalogModule::transact(std::string_view command, char* answer, std::size_t 
 
 // The reply to one received command line, under the lock.
 std::string AnalogModule::respond(std::string_view received, std::string& word) {
+    if (commandWord(received) == "WY") {
+        // A data block: binary bytes, which may look like spaces or line ends.
+        word = "WY";
+        auto found = m_overrides.find(word);
+        if (found != m_overrides.end()) {
+            std::string reply = found->second.reply;
+            if (found->second.times > 0 && --found->second.times == 0) m_overrides.erase(found);
+            return reply;
+        }
+        if (!m_bootLoader) return "?UNKNOWN COMMAND";
+        return onWy(received.substr(3));
+    }
     std::string_view text = received;
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
         text.remove_suffix(2);
@@ -452,6 +497,7 @@ std::string AnalogModule::respond(std::string_view received, std::string& word) 
         if (found->second.times > 0 && --found->second.times == 0) m_overrides.erase(found);
         return reply;
     }
+    if (m_bootLoader) return bootLoaderWord(command);
     return dispatch(command);
 }
 
@@ -473,7 +519,8 @@ std::string AnalogModule::dispatch(const Command& command) {
         {"HC", &AnalogModule::onHc},     {"IC", &AnalogModule::onIc},     {"__XP", &AnalogModule::onXp},
         {"SP", &AnalogModule::onSp},     {"SE", &AnalogModule::onSe},     {"BT", &AnalogModule::onBt},
         {"BI2", &AnalogModule::onBi2},   {"BI5", &AnalogModule::onBi5},   {"QP", &AnalogModule::onQp},
-        {"UT", &AnalogModule::onUt},
+        {"UT", &AnalogModule::onUt},     {"DL", &AnalogModule::onDl},     {"WI", &AnalogModule::onWi},
+        {"WL", &AnalogModule::onWl},     {"WE", &AnalogModule::onWe},     {"WD", &AnalogModule::onWd},
     };
     auto it = handlers.find(command.word);
     if (it == handlers.end()) return "?UNKNOWN COMMAND";
@@ -808,6 +855,174 @@ std::string AnalogModule::onBt(const Command&) {
 
 std::string AnalogModule::onNotSupported(const Command&) { return notSupported; }
 
+// ---- Wavelengths ----------------------------------------------------------------
+// The instrument selects an entry (WI), changes the one in use (WL), erases
+// one (WE) and defines one (WD); each accepted change raises "setting
+// changed", and the follow-up "HC S" keeps it.
+
+std::string* AnalogModule::wavelengthEntry(const Command& c, std::size_t argument, std::string& refusal) {
+    Wavelengths& w = m_head.wavelengths;
+    long n;
+    if (c.args.size() <= argument || !integer(c.args[argument], n)) {
+        refusal = badParameter;
+        return nullptr;
+    }
+    if (!m_profile || w.kind != "CONTINUOUS") {
+        refusal = notSupported;
+        return nullptr;
+    }
+    if (n < 1 || n > static_cast<long>(w.entries.size())) {
+        refusal = "?NO WL DEFINED AT INDEX";
+        return nullptr;
+    }
+    return &w.entries[static_cast<std::size_t>(n - 1)];
+}
+
+std::string AnalogModule::onWi(const Command& c) {
+    Wavelengths& w = m_head.wavelengths;
+    long n;
+    if (c.args.size() != 1 || !integer(c.args[0], n)) return badParameter;
+    if (!m_profile || w.kind == "N/A") return notSupported;
+    if (n < 1 || n > static_cast<long>(w.entries.size()) || w.entries[static_cast<std::size_t>(n - 1)] == "NONE")
+        return "?NO WL DEFINED AT INDEX";
+    if (w.kind == "CONTINUOUS") {
+        const long nm = wavelengthNm(w.entries[static_cast<std::size_t>(n - 1)]);
+        if (nm < w.minNm || nm > w.maxNm) return "?WAVELENGTH OUT OF RANGE";
+    }
+    w.current = static_cast<int>(n);
+    settingChanged();
+    return "*";
+}
+
+std::string AnalogModule::onWl(const Command& c) {
+    Wavelengths& w = m_head.wavelengths;
+    long nm;
+    if (c.args.size() != 1 || !integer(c.args[0], nm)) return badParameter;
+    if (!m_profile || w.kind != "CONTINUOUS" || w.current < 1 || w.current > static_cast<int>(w.entries.size()))
+        return notSupported;
+    if (nm < w.minNm || nm > w.maxNm) return "?WAVELENGTH OUT OF RANGE";
+    w.entries[static_cast<std::size_t>(w.current - 1)] = std::to_string(nm);
+    settingChanged();
+    return "*";
+}
+
+// The entry in use cannot go: the instrument selects another one first.
+std::string AnalogModule::onWe(const Command& c) {
+    std::string refusal;
+    std::string* entry = wavelengthEntry(c, 0, refusal);
+    if (!entry) return refusal;
+    const auto index = static_cast<int>(entry - m_head.wavelengths.entries.data());
+    if (index + 1 == m_head.wavelengths.current) return "?WAVELENGTH IN USE";
+    *entry = "NONE";
+    settingChanged();
+    return "*";
+}
+
+// Only an empty entry is defined: the instrument erases a defined one first.
+std::string AnalogModule::onWd(const Command& c) {
+    std::string refusal;
+    long nm;
+    if (c.args.size() != 2 || !integer(c.args[1], nm)) return badParameter;
+    std::string* entry = wavelengthEntry(c, 0, refusal);
+    if (!entry) return refusal;
+    if (*entry != "NONE") return "?WL DEFINED AT INDEX";
+    const Wavelengths& w = m_head.wavelengths;
+    if (nm < w.minNm || nm > w.maxNm) return "?WAVELENGTH OUT OF RANGE";
+    *entry = std::to_string(nm);
+    settingChanged();
+    return "*";
+}
+
+// ---- The boot loader ------------------------------------------------------------
+// "DL" leaves the application for the boot loader. There "BC" checks that
+// the flash is blank, "ES 216" erases it, "FA <address> <address>" sets the
+// write address, "WY" writes a block there and moves on by 512, and "RS 1"
+// restarts: into the new application when the flash holds a whole image.
+
+std::vector<std::uint8_t> AnalogModule::factoryFlashLocked() const {
+    return m_saved.instrument.applicationValid ? makeFirmwareImage(m_saved.instrument.firmwareVersion)
+                                               : std::vector<std::uint8_t>(flashSize, 0xFF);
+}
+
+std::vector<std::uint8_t>& AnalogModule::flashLocked() {
+    if (m_flash.empty()) m_flash = factoryFlashLocked();
+    return m_flash;
+}
+
+std::string AnalogModule::onDl(const Command&) {
+    m_bootLoader = true;
+    m_writeAddress = flashBase;
+    return "*";
+}
+
+std::string AnalogModule::bootLoaderWord(const Command& c) {
+    if (c.word == "VE") return printf1("*DA%d.%02d", bootLoaderVersion / 100, bootLoaderVersion % 100);
+    if (c.word == "DL") return "*";
+    if (c.word == "BC") {
+        const auto& flash = flashLocked();
+        return std::all_of(flash.begin(), flash.end(), [](std::uint8_t b) { return b == 0xFF; }) ? "*OK" : "*NB";
+    }
+    if (c.word == "ES") {
+        if (c.args.size() != 1 || c.args[0] != "216") return badParameter;
+        flashLocked().assign(flashSize, 0xFF);
+        m_writeAddress = flashBase;
+        m_saved.instrument.applicationValid = false;
+        persistLocked();
+        return "*";
+    }
+    if (c.word == "FA") {
+        if (c.args.size() != 2) return badParameter;
+        char* end = nullptr;
+        const unsigned long address = std::strtoul(c.args[0].c_str(), &end, 16);
+        if (*end != '\0' || address < flashBase || address >= flashBase + flashSize || address % 2 != 0)
+            return "?BAD ADDRESS";
+        m_writeAddress = static_cast<std::uint32_t>(address);
+        return printf1("*%X", static_cast<unsigned>(address));
+    }
+    if (c.word == "RS") {
+        if (c.args.size() != 1 || c.args[0] != "1") return badParameter;
+        const std::optional<int> version = firmwareVersionIn(flashLocked());
+        if (version) {
+            m_saved.instrument.applicationValid = true;
+            m_saved.instrument.firmwareVersion = *version;
+            persistLocked();
+        }
+        // The restart: as a power-on, into whatever the flash allows.
+        powerOnLocked();
+        if (m_stayInBootLoader) m_bootLoader = true;
+        return "*";
+    }
+    return "?BOOT";
+}
+
+std::string AnalogModule::onWy(std::string_view data) {
+    constexpr std::size_t payload = flashBlockSize + 2;
+    if (data.size() < payload) return "?BAD LENGTH";
+    const std::string_view rest = data.substr(payload);
+    if (!rest.empty() && rest != "\n" && rest != "\r\n" && rest != "\r") return "?BAD LENGTH";
+    if (m_corruptBlocks > 0) {
+        --m_corruptBlocks;
+        return "?CHECKSUM";
+    }
+    // 256 halfwords, high byte first, then their sum.
+    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < flashBlockSize; i += 2) sum += (byte(i) << 8) | byte(i + 1);
+    const std::uint32_t stated = (std::uint32_t{byte(flashBlockSize)} << 8) | byte(flashBlockSize + 1);
+    if ((sum & 0xFFFF) != stated) return "?CHECKSUM";
+    if (m_writeAddress < flashBase || m_writeAddress + flashBlockSize > flashBase + flashSize) return "?BAD ADDRESS";
+    std::vector<std::uint8_t>& flash = flashLocked();
+    const std::size_t offset = m_writeAddress - flashBase;
+    for (std::size_t i = 0; i < flashBlockSize; ++i)
+        if (flash[offset + i] != 0xFF) return "?NOT ERASED";
+    for (std::size_t i = 0; i < flashBlockSize; i += 2) {
+        flash[offset + i] = byte(i + 1);
+        flash[offset + i + 1] = byte(i);
+    }
+    m_writeAddress += flashBlockSize;
+    return "*";
+}
+
 // ---- The bench, faults and records --------------------------------------------
 
 bool AnalogModule::plug(const std::string& profile) {
@@ -871,6 +1086,33 @@ void AnalogModule::toggleFilter() {
 void AnalogModule::failZeroing(bool fail) {
     std::lock_guard lock(m_mutex);
     m_failZeroing = fail;
+}
+
+void AnalogModule::stallZeroing(bool stall) {
+    std::lock_guard lock(m_mutex);
+    m_stallZeroing = stall;
+}
+
+void AnalogModule::eraseFlash() {
+    std::lock_guard lock(m_mutex);
+    m_flash.assign(flashSize, 0xFF);
+    m_saved.instrument.applicationValid = false;
+    persistLocked();
+}
+
+void AnalogModule::failWord(const std::string& word, int times) {
+    std::lock_guard lock(m_mutex);
+    m_failWords[upper(word)] = times;
+}
+
+void AnalogModule::corruptNextBlocks(int n) {
+    std::lock_guard lock(m_mutex);
+    m_corruptBlocks = n;
+}
+
+void AnalogModule::stayInBootLoader(bool stay) {
+    std::lock_guard lock(m_mutex);
+    m_stayInBootLoader = stay;
 }
 
 void AnalogModule::failNext(int n) {
@@ -972,6 +1214,21 @@ double AnalogModule::reading() const {
 Source AnalogModule::source() const {
     std::lock_guard lock(m_mutex);
     return m_source;
+}
+
+bool AnalogModule::inBootLoader() const {
+    std::lock_guard lock(m_mutex);
+    return m_bootLoader;
+}
+
+int AnalogModule::firmwareVersion() const {
+    std::lock_guard lock(m_mutex);
+    return m_saved.instrument.firmwareVersion;
+}
+
+std::vector<std::uint8_t> AnalogModule::flash() const {
+    std::lock_guard lock(m_mutex);
+    return m_flash.empty() ? factoryFlashLocked() : m_flash;
 }
 
 }  // namespace sim

@@ -47,6 +47,8 @@ public:
         std::string answerLineEnd = "\n";
         // Raise "range changed" when auto-ranging moves to another range.
         bool reportAutoRange = false;
+        // The module runs its boot loader at the first power-on.
+        bool startInBootLoader = false;
     };
 
     explicit AnalogModule(Options options);
@@ -79,6 +81,11 @@ public:
     // Someone switched the head's filter: the setting changes and "filter changed" is raised.
     void toggleFilter();
     void failZeroing(bool fail);
+    // The zeroing runs and never ends.
+    void stallZeroing(bool stall);
+    // The application flash is erased: the module runs its boot loader from
+    // the next power-on until an image is written.
+    void eraseFlash();
 
     // Faults, each for the next n transactions.
     void failNext(int n);                 // no answer: the driver call fails
@@ -90,6 +97,12 @@ public:
     void clearOverrides();
     void setLatency(std::uint32_t ms);    // every transaction takes this long
     void injectStreamText(const std::string& text);  // queued as it stands, even part of a line
+    // No answer to the next `times` commands of this word (upper case).
+    void failWord(const std::string& word, int times);
+    // The next n data blocks arrive damaged: the boot loader reports their checksum wrong.
+    void corruptNextBlocks(int n);
+    // After its restart the boot loader stays, whatever was written.
+    void stayInBootLoader(bool stay);
 
     // Inspection.
     std::vector<std::string> transcript() const;  // every command received, byte for byte
@@ -105,6 +118,10 @@ public:
     std::uint64_t timeMs() const;
     double reading() const;     // what the head shows now, before noise
     Source source() const;
+    bool inBootLoader() const;
+    int firmwareVersion() const;
+    // The application flash, 0x36000 bytes from address 0xA000.
+    std::vector<std::uint8_t> flash() const;
 
 private:
     struct Command {
@@ -134,6 +151,12 @@ private:
     void resetMeasurementLocked();
     std::string trackFieldsLocked();
     std::string versionText() const;
+    std::vector<std::uint8_t>& flashLocked();
+    std::vector<std::uint8_t> factoryFlashLocked() const;
+    std::string bootLoaderWord(const Command& command);
+    std::string onWy(std::string_view data);
+    // The entry n (1-based) of a continuous list, or null.
+    std::string* wavelengthEntry(const Command& command, std::size_t argument, std::string& refusal);
 
     std::string onHrdn(const Command&);
     std::string onVe(const Command&);
@@ -179,6 +202,11 @@ private:
     std::string onBi5(const Command&);
     std::string onQp(const Command&);
     std::string onBt(const Command&);
+    std::string onDl(const Command&);
+    std::string onWi(const Command&);
+    std::string onWl(const Command&);
+    std::string onWe(const Command&);
+    std::string onWd(const Command&);
     std::string onNotSupported(const Command&);
 
     const Options m_options;
@@ -221,6 +249,16 @@ private:
     std::uint32_t m_exposurePulses = 0;
     std::uint64_t m_exposureMs = 0;
     bool m_failZeroing = false;
+    bool m_stallZeroing = false;
+
+    // Firmware: the boot loader and the application flash (empty: the
+    // factory image of the saved version, not materialised until needed).
+    bool m_bootLoader = false;
+    bool m_bootLoaderAtPowerOn = false;
+    bool m_stayInBootLoader = false;
+    std::vector<std::uint8_t> m_flash;
+    std::uint32_t m_writeAddress = 0;
+    int m_corruptBlocks = 0;
     std::mt19937 m_random;
     std::normal_distribution<double> m_gauss{0.0, 1.0};
 
@@ -235,6 +273,7 @@ private:
         int times;
     };
     std::map<std::string, Override> m_overrides;
+    std::map<std::string, int> m_failWords;
     std::vector<std::string> m_transcript;
     std::vector<bool> m_powerLog;
     std::vector<bool> m_streamingLog;

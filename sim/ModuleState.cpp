@@ -108,6 +108,7 @@ bool loadModuleState(const std::filesystem::path& file, ModuleState& state) {
         if (auto f = it->find("line frequency"); f != it->end()) fromJson(*f, i.lineFrequency);
         read(*it, "analog output", i.analogOutputVolts);
         read(*it, "firmware version", i.firmwareVersion);
+        read(*it, "application valid", i.applicationValid);
         read(*it, "serial number", i.serialNumber);
         read(*it, "calibration dates", i.calibrationDates);
     }
@@ -122,7 +123,8 @@ bool saveModuleState(const std::filesystem::path& file, const ModuleState& state
         {"head", state.head},
         {"heads", heads},
         {"instrument", {{"line frequency", toJson(i.lineFrequency)}, {"analog output", i.analogOutputVolts},
-                        {"firmware version", i.firmwareVersion}, {"serial number", i.serialNumber},
+                        {"firmware version", i.firmwareVersion}, {"application valid", i.applicationValid},
+                        {"serial number", i.serialNumber},
                         {"calibration dates", i.calibrationDates}}},
     };
     std::error_code ec;

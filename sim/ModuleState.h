@@ -15,6 +15,7 @@ struct InstrumentSettings {
     ChoiceSetting lineFrequency{{"50Hz", "60Hz"}, 1, 0};  // "MA"
     int analogOutputVolts = 10;                           // "DS": 1, 2, 5 or 10
     int firmwareVersion = 105;                            // "VE": 105 is "SA1.05"
+    bool applicationValid = true;                         // false: the flash holds no whole image
     std::string serialNumber = "1234567";
     std::string calibrationDates = "15-3-2025 15-3-2035";  // "DC 0"
 };

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/MessageQueue.h"
+#include "core/StringUtil.h"
 #include "sensor/AmManager.h"
 #include "sensor/AmManagerEventInterface.h"
 #include "sensor/AmModulePort.h"
@@ -111,12 +113,16 @@ public:
     void sensorChanged() override { log("sensorChanged"); }
     void filterChanged() override { log("filterChanged"); }
     void rangeChanged() override { log("rangeChanged"); }
-    void passThroughResponse(const std::string& reply, const PcRequestOrigin&) override {
+    void passThroughResponse(const std::string& reply, const PcRequestOrigin& origin) override {
+        origins.push_back(origin);
         log("passThroughResponse " + reply);
     }
     void pcStreamData(const std::string& text) override { log("pcStreamData " + text); }
-    void passThroughFailure(const PcRequestOrigin&) override { log("passThroughFailure"); }
-    void showMessage(const std::wstring&) override { log("showMessage"); }
+    void passThroughFailure(const PcRequestOrigin& origin) override {
+        origins.push_back(origin);
+        log("passThroughFailure");
+    }
+    void showMessage(const std::wstring& text) override { log("showMessage " + StringUtil::toNarrow(text)); }
 
     std::vector<std::string> take() {
         std::vector<std::string> out = std::move(events);
@@ -132,6 +138,7 @@ public:
     std::vector<std::string> events;
     std::vector<AmReading> readings;
     std::vector<AmExposureRecord> exposures;
+    std::vector<PcRequestOrigin> origins;  // of the pass-through answers, in order
     // Runs at every event, for tests that act inside one (the Brain does).
     std::function<void(const std::string&)> onEvent;
 
@@ -179,16 +186,21 @@ public:
     explicit ScriptedModule(RecordingPort& port) : m_port(port) {}
 
     std::map<std::string, std::string> replies;
+    // The module's raw reply to a pass-through text; none: the transaction fails.
+    std::function<std::optional<std::string>(const std::string& text)> passThrough;
 
     // Answers every command not answered yet and lets the manager handle
     // the answers, until nothing is left to answer.
     void run(AmManager& manager) {
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 0; round < 10000; ++round) {
             bool any = false;
             while (m_answered < m_port.sent.size()) {
                 const auto& sent = m_port.sent[m_answered++];
-                auto found = replies.find(sent.text);
-                auto message = answer(*sent.message, found == replies.end() ? nullptr : &found->second);
+                auto message = passThroughAnswer(*sent.message);
+                if (!message) {
+                    auto found = replies.find(sent.text);
+                    message = answer(*sent.message, found == replies.end() ? nullptr : &found->second);
+                }
                 if (message) {
                     m_port.deliver(std::move(message));
                     any = true;
@@ -203,6 +215,19 @@ public:
     void skipSent() { m_answered = m_port.sent.size(); }
 
 private:
+    std::unique_ptr<FromAmModule::Message> passThroughAnswer(const ToAmModule::Message& sent) {
+        const auto* command = dynamic_cast<const ToAmModule::PassThroughCommand*>(&sent);
+        if (!command || !passThrough) return nullptr;
+        std::unique_ptr<FromAmModule::Message> out;
+        if (std::optional<std::string> reply = passThrough(command->text))
+            out = std::make_unique<FromAmModule::PassThroughResponse>(std::move(*reply));
+        else
+            out = std::make_unique<FromAmModule::PassThroughCommunicationFailure>();
+        out->originPort = command->originPort;
+        out->originRequest = command->originRequest;
+        return out;
+    }
+
     RecordingPort& m_port;
     std::size_t m_answered = 0;
 };
