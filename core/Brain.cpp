@@ -22,7 +22,9 @@ Brain::Brain()
     m_savedOffset = std::numeric_limits<double>::quiet_NaN();
 }
 
-Brain::~Brain() = default;
+// The running measurement saves its math settings while the managers it
+// asks are still there.
+Brain::~Brain() { m_calculations.reset(); }
 
 void Brain::run() {
     while (!m_stop) {
@@ -31,15 +33,17 @@ void Brain::run() {
 }
 
 void Brain::resetState() {
-    m_zeroState = 0;
+    m_zeroState = ZeroState::None;
     m_stop = false;
+    m_calculations.reset();
     m_savedOffset = std::numeric_limits<double>::quiet_NaN();
     m_keypadFrozen = false;
     m_sensorChanged = false;
     m_filterChanged = false;
-    m_logSettings.load();
+    endLogRun();
     m_logTimer.stop();
     m_eventTimer.stop();
+    m_logSettings.load();
     m_pcExposureRunning = false;
 }
 
@@ -50,10 +54,16 @@ void Brain::startTimer(std::uint64_t id, std::function<void()> callback, std::ui
 
 void Brain::stopTimer(std::uint64_t id) { m_timerLists.stop(id); }
 
-void Brain::stopMeasurement() {}
+// A restart or a screen the Brain puts up leaves the logging screen, and
+// leaving it discards the run's file: the run is ended here first, its file
+// kept with its statistics.
+void Brain::endLogRun() {
+    if (m_log.isLogging()) stopLogging(CChannelsLog::stopByUser);
+}
 
 void Brain::RestartApplication() {
     REPORT_MESSAGE("==================================== !!! RestartApplication !!!");
+    endLogRun();
     stopMeasurement();
     StringManager::selectLanguage();
     setPcStreaming(false);
@@ -64,6 +74,7 @@ void Brain::RestartApplication() {
 }
 
 void Brain::restartAnalogModule() {
+    endLogRun();
     m_uiManager.showInitializationScreen();
     m_amManager.powerOffAndOn();
     platform::sleepMs(500);
@@ -72,6 +83,7 @@ void Brain::restartAnalogModule() {
 }
 
 void Brain::setPcControlMode(bool on) {
+    endLogRun();
     m_amManager.setPcControlMode(on);
     if (on) {
         m_uiManager.showPcControlScreen();
@@ -89,4 +101,4 @@ void Brain::freezeKeypad(bool on) {
     m_uiManager.setKeypadFreeze(on);
 }
 
-void Brain::powerStatusChanged() {}
+

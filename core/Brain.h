@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "core/BrainCalculations.h"
 #include "core/CChannelsLog.h"
 #include "core/LogFile.h"
 #include "core/LogSettings.h"
@@ -25,11 +28,23 @@
 #include "sensor/AmManager.h"
 #include "sensor/AmManagerEventInterface.h"
 
+// The zeroing state that the screens and the PC link share.
+namespace ZeroState {
+constexpr std::uint32_t None = 0;
+constexpr std::uint32_t Started = 1;
+constexpr std::uint32_t AbortRequested = 2;
+constexpr std::uint32_t Saved = 3;
+constexpr std::uint32_t Completed = 4;
+constexpr std::uint32_t Failed = 5;
+}  // namespace ZeroState
+
 class Brain : public AmManagerEventInterface,
               public UiManagerOutInterface,
               public PcCommsManagerOutInterface,
               public PowerManagerOutInterface {
 public:
+    using Calculations = BrainCalculations;
+
     Brain();
     ~Brain() override;
     Brain(const Brain&) = delete;
@@ -51,26 +66,40 @@ public:
     void fireDueDeferredTimers() { m_timerLists.fireDueDeferredTimers(); }
 
     // AmManagerEventInterface
-    void firmwareError() override {}
-    void firmwareUpgradeStarted() override {}
-    void settingsReloaded(bool, int) override {}
-    void adValueReceived(const FromAmModule::AdResponse&) override {}
-    void readingReceived(const AmExposureRecord&) override {}
-    void trackReceived(const AmReading&) override {}
-    void queriedReadingReceived(double, bool) override {}
-    void sensorChanged() override {}
-    void filterChanged() override {}
-    void rangeChanged() override {}
-    void passThroughResponse(const std::string&, const PcRequestOrigin&) override {}
-    void pcStreamData(const std::string&) override {}
-    void passThroughFailure(const PcRequestOrigin&) override {}
-    void showMessage(const std::wstring&) override {}
+    void firmwareError() override;
+    void firmwareUpgradeStarted() override;
+    void settingsReloaded(bool reloaded, int range) override;
+    void adValueReceived(const FromAmModule::AdResponse& response) override;
+    void readingReceived(const AmExposureRecord& record) override;
+    void trackReceived(const AmReading& reading) override;
+    void queriedReadingReceived(double value, bool overload) override;
+    void sensorChanged() override;
+    void filterChanged() override;
+    void rangeChanged() override;
+    void passThroughResponse(const std::string& reply, const PcRequestOrigin& origin) override;
+    void pcStreamData(const std::string& text) override;
+    void passThroughFailure(const PcRequestOrigin& origin) override;
+    void showMessage(const std::wstring& text) override;
 
     // UiManagerOutInterface
+    const AmManager::SettingsBlock& settings() override { return m_amManager.settings(); }
+    void startMeasurement(std::uint32_t arg) override;
     void stopMeasurement() override;
+    void startExposure() override;
+    void stopExposure() override;
+    void resetExposure() override;
+    void startZeroing() override;
+    void abortZeroing() override;
+    void abortZeroingIfRunning() override;
+    void zeroingCompleted() override;
+    void zeroingFailed() override;
+    void saveZeroing() override;
+    DeviceCommand::ZeroStatus queryZeroing() override;
     bool logFolder(std::wstring& folder) override;
     std::uint64_t diskFreeSpace() override;
     std::vector<std::wstring> logFiles() override;
+    bool nextLogFileName(std::wstring& name) override;
+    bool startLogging() override;
     void stopLogging(std::uint32_t reason) override;
     void reportLogStatus(const CChannelsLog::Status& status) override;
     LogSettings logSettings() override { return m_logSettings; }
@@ -78,6 +107,11 @@ public:
     std::wstring serialNumberText() override;
     std::wstring softwareVersionText() override;
 
+    // What a log run starts with: the sensor, the module's settings and the math chain.
+    LogStart logStart();
+    // The math function the readings are shown with: 1 dBm, 2 the exposure
+    // modes, 3 scale factor, 4 normalize, 5 density, 0 none.
+    std::uint32_t activeFunction();
     // Starts a log run in the folder with what was gathered of the sensor and
     // the math chain; false when the file did not open.
     bool openLog(const std::wstring& folder, const LogStart& start);
@@ -86,11 +120,28 @@ public:
     void logReading(const AmReading& reading);
 
     // PcCommsManagerOutInterface
-    void RestartApplication() override;
-    void restartAnalogModule() override;
+    void sendToAnalogModule(const std::string& text, const PcRequestOrigin& origin) override;
     void setPcControlMode(bool on) override;
-    void setPcStreaming(bool on) override;
     void freezeKeypad(bool on) override;
+    void setPcStreaming(bool on) override;
+    void setContinuousSend(bool on) override;
+    void restartAnalogModule() override;
+    void RestartApplication() override;
+    void guardedAction(bool on) override;
+    std::uint32_t batteryPercent() override;
+    PowerStatus powerStatus() override;
+    bool isBatteryStatusZero() override;
+    void disableCharger(bool on) override;
+    std::string takeEventText() override;
+    std::optional<std::int32_t> reportMeasuringMode(std::int32_t request, std::int32_t mode,
+                                                    const PcRequestOrigin& origin) override;
+    bool zeroStarted() override;
+    std::uint32_t zeroAborted() override;
+    std::uint32_t zeroSaved() override;
+    std::uint32_t zeroFinished() override;
+    void usbConnectionChanged(bool connected) override;
+    std::uint32_t headType() override;
+    std::uint32_t measuringModeForPc() override;
 
     // PowerManagerOutInterface
     void powerStatusChanged() override;
@@ -103,9 +154,21 @@ public:
     std::uint32_t zeroState() const { return m_zeroState; }
     bool keypadFrozen() const { return m_keypadFrozen; }
     double savedOffset() const { return m_savedOffset; }
+    bool showTotal() const { return m_showTotal; }
+    bool usbConnected() const { return m_usbConnected; }
+    bool pcExposureRunning() const { return m_pcExposureRunning; }
+    // The running measurement; empty while none runs.
+    Calculations* calculations() { return m_calculations ? &*m_calculations : nullptr; }
 
 private:
     void pollLog();
+    // A new math chain for the running measurement, with the offset that was
+    // applied last where the head keeps it in the module.
+    void buildCalculations();
+    void startEventNotices();
+    // A restart or a change of the screen by the Brain ends a log run; its
+    // file is kept.
+    void endLogRun();
 
     TimerLists m_timerLists;
     std::uint32_t m_zeroState = 0;
@@ -119,12 +182,14 @@ private:
     CChannelsLog m_log;
     Timer m_logTimer;
     bool m_stop = false;
-    [[maybe_unused]] bool m_showTotal = false;
+    bool m_showTotal = false;
+    std::optional<Calculations> m_calculations;
     double m_savedOffset = std::numeric_limits<double>::quiet_NaN();
     PowerManager m_powerManager;
     AmManager m_amManager;
     UiManager m_uiManager;
     PcCommsManager m_pcCommsManager;
-    [[maybe_unused]] bool m_usbConnected = false;
+    bool m_usbConnected = false;
+    std::uint32_t m_pcStreamTexts = 0;  // for the memory report every 100th text
     std::unique_ptr<MainLoop> m_loop;
 };

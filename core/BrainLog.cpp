@@ -7,6 +7,8 @@
 #include "core/ConfigurationManager.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
+#include "sensor/MeasuringModeValues.h"
+#include "sensor/WavelengthSetting.h"
 
 namespace {
 
@@ -16,6 +18,15 @@ constexpr std::uint32_t functionNormalize = 4;
 
 // Readings of these statuses are logged: values, out of range, missed and timed out.
 bool loggable(std::uint32_t status) { return status <= 5 || (status >= 9 && status <= 11); }
+
+// The current choice of a setting the head has.
+std::optional<std::wstring> choiceText(const Setting* setting) {
+    if (!setting) return std::nullopt;
+    const std::vector<std::wstring>& choices = setting->choices();
+    const std::uint32_t index = setting->currentIndex();
+    if (index >= choices.size()) return std::nullopt;
+    return choices[index];
+}
 
 }  // namespace
 
@@ -38,6 +49,77 @@ std::vector<std::wstring> Brain::logFiles() {
     for (const platform::FoundFile& found : platform::findFiles(folder, L"*.txt"))
         if (!found.directory) names.push_back(found.name);
     return names;
+}
+
+bool Brain::nextLogFileName(std::wstring& name) {
+    std::wstring folder;
+    if (!logFolder(folder) || !m_amManager.isPowerHead()) return false;
+    name = LogFile::nextFileName(folder, LogFile::safeFileNameBase(m_amManager.headSerialNumber()));
+    return true;
+}
+
+bool Brain::startLogging() {
+    std::wstring folder;
+    if (!logFolder(folder) || !m_amManager.isPowerHead()) return false;
+    return openLog(folder, logStart());
+}
+
+LogStart Brain::logStart() {
+    const AmManager& am = m_amManager;
+    const AmManager::SettingsBlock& settings = am.settings();
+    LogStart start;
+    start.sensorSerialNumber = am.headSerialNumber();
+    start.measuringMode = am.measuringMode();
+
+    LogHeaderFields& h = start.header;
+    h.headTypeName = am.headType() < DeviceCommand::headTypeCount ? DeviceCommand::SensorTypeNames[am.headType()] : L"";
+    h.sensorName = am.headName();
+    h.sensorSerial = am.headSerialNumber();
+    h.units = am.siText();
+    h.measuringMode = settings.measuringMode ? settings.measuringMode->currentMode() : 0;
+    h.range = choiceText(settings.range);
+    h.wavelength = choiceText(settings.wavelength);
+    h.pulseLength = choiceText(settings.pulseLength);
+    h.diffuser = choiceText(settings.diffuser);
+    h.filter = choiceText(settings.filter);
+    h.pyroThreshold = choiceText(settings.pyroThreshold);
+    h.threshold = choiceText(settings.threshold);
+    if (settings.average && settings.average->currentIndex() != 0) h.average = choiceText(settings.average);
+    h.pfpPulseLength = am.epValue() * 0.001;
+    // A module that gave no period has no frequency to show.
+    h.powerSyncFrequency = am.aapcValue() > 0 ? 1'000'000.0 / am.aapcValue() : LogHeaderFields::NaN;
+    h.dbm = am.isDbmRange();
+    h.positionScaleX = am.btDistances().first;
+    h.positionScaleY = am.btDistances().second;
+    h.positionHasSize = am.btCapabilities().sizeEnabled;
+
+    double offset = LogHeaderFields::NaN;
+    if (const Calculations* c = calculations()) {
+        const CalculationFunction& f = c->function();
+        offset = f.offset();
+        h.fixedOffset = f.fixedOffset();
+        h.scaleFactor = f.scaleFactor();
+        h.reference = f.reference();
+        h.density = f.density();
+        start.dbOffset = f.dbOffset();
+    }
+    start.functionsOn = std::isfinite(offset) || h.dbm || std::isfinite(h.fixedOffset) ||
+                        std::isfinite(h.scaleFactor) || std::isfinite(h.reference) ||
+                        !std::holds_alternative<std::monostate>(h.density);
+    start.activeFunction = activeFunction();
+    return start;
+}
+
+std::uint32_t Brain::activeFunction() {
+    if (m_amManager.isDbmRange()) return 1;
+    if (MeasuringModeValues::isExposureMode(m_amManager.measuringMode())) return 2;
+    const Calculations* c = calculations();
+    if (!c) return 0;
+    const CalculationFunction& f = c->function();
+    if (std::isfinite(f.reference())) return 4;
+    if (!std::holds_alternative<std::monostate>(f.density())) return 5;
+    if (std::isfinite(f.scaleFactor())) return 3;
+    return 0;
 }
 
 bool Brain::openLog(const std::wstring& folder, const LogStart& start) {

@@ -59,12 +59,23 @@ std::uint64_t readLittleEndian(std::uint32_t address, std::uint32_t count) {
     return value;
 }
 
+// Only the bytes from the first to the last that change are written, in one
+// run: the EEPROM wears with every write, and the measurement screens store
+// their settings each time they are left.
 void writeLittleEndian(std::uint32_t address, std::uint32_t count, std::uint64_t value) {
     std::uint8_t bytes[8];
     for (std::uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
     platform::Board& board = platform::board();
     std::lock_guard lock(g_lock);
-    board.writeEeprom(address, bytes, count);
+    std::uint8_t stored[8];
+    std::uint32_t first = 0;
+    std::uint32_t end = count;
+    if (board.readEeprom(address, stored, count)) {
+        while (first < count && stored[first] == bytes[first]) ++first;
+        while (end > first && stored[end - 1] == bytes[end - 1]) --end;
+        if (first == end) return;
+    }
+    board.writeEeprom(address + first, bytes + first, end - first);
 }
 
 std::uint32_t readWord(std::uint32_t address) { return static_cast<std::uint32_t>(readLittleEndian(address, 2)); }

@@ -19,6 +19,16 @@ public:
         m_manager.sendNewScreen(
             std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Initializing"), std::vector<Ui::ScreenParamValue>{}));
     }
+    // The module's settings are in: on to the reading screen.
+    void settingsChanged() override { m_manager.showMeasurementScreen(); }
+};
+
+// A reading screen runs the measurement while it is shown.
+class ReadingState : public UiManager::State {
+public:
+    explicit ReadingState(UiManager& manager) : State(manager, UiManager::MeasurementScreen) {}
+    void entry() override { m_manager.out().startMeasurement(1); }
+    void exit() override { m_manager.out().stopMeasurement(); }
 };
 
 }  // namespace
@@ -58,6 +68,13 @@ void UiManager::showScreen(std::uint32_t code) {
         showInitializationScreen();
     else
         switchTo(std::make_unique<State>(*this, code));
+}
+
+void UiManager::showMeasurementScreen() {
+    if (!m_out.settings().measuringMode)
+        showScreen(SetupScreen);
+    else
+        switchTo(std::make_unique<ReadingState>(*this));
 }
 
 void UiManager::setKeypadFreeze(bool on) { send(std::make_unique<ToUiModule::KeypadFreeze>(on)); }

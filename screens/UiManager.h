@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/CChannelsLog.h"
 #include "platform/Wait.h"
@@ -44,6 +45,24 @@ public:
         // The data logger's status; screens that do not show logging ignore it.
         virtual void logStatusUpdated(CChannelsLog::Status) {}
 
+        // The Brain's events; a screen asks the Brain for what it shows.
+        virtual void sampleReceived() {}
+        virtual void sampleReceived(std::int32_t /*adValue*/) {}
+        virtual void readingUpdated() {}
+        virtual void frequencyUpdated() {}
+        virtual void energyReadyUpdated() {}
+        virtual void positionUpdated() {}
+        virtual void exposureUpdated() {}
+        virtual void calculationsChanged() {}
+        virtual void settingsChanged() {}
+        virtual void updatePowerStatus() {}
+        virtual void zeroingStarted() {}
+        virtual void abortStarted() {}
+        virtual void zeroingCompleted() {}
+        virtual void zeroingFailed() {}
+        virtual void zeroingSaved() {}
+        virtual void showMessage(const std::wstring& /*text*/) {}
+
     protected:
         UiManager& m_manager;
     };
@@ -63,10 +82,38 @@ public:
     void showScreen(std::uint32_t code);
     void showPcControlScreen() { showScreen(PcControlScreen); }
     void showSetupScreen() { showScreen(SetupScreen); }
+    // The reading screen of the module's measuring mode; the set-up screen
+    // when the head has no measuring-mode setting.
+    void showMeasurementScreen();
+    // Exit of the current state, its deletion, entry of the next.
+    void setState(std::unique_ptr<State> next) { switchTo(std::move(next)); }
     std::uint32_t currentScreen() const { return m_currentScreen; }
     void setKeypadFreeze(bool on);
     void loggingStatusChanged(const CChannelsLog::Status& status) {
         if (m_state) m_state->logStatusUpdated(status);
+    }
+
+    // The Brain's events, each to the current state.
+    void sampleReceived() { forward(&State::sampleReceived); }
+    void sampleReceived(std::int32_t adValue) {
+        if (m_state) m_state->sampleReceived(adValue);
+    }
+    void readingUpdated() { forward(&State::readingUpdated); }
+    void frequencyUpdated() { forward(&State::frequencyUpdated); }
+    void energyReadyUpdated() { forward(&State::energyReadyUpdated); }
+    void positionUpdated() { forward(&State::positionUpdated); }
+    void exposureUpdated() { forward(&State::exposureUpdated); }
+    void calculationsChanged() { forward(&State::calculationsChanged); }
+    void settingsChanged() { forward(&State::settingsChanged); }
+    void updatePowerStatus() { forward(&State::updatePowerStatus); }
+    void zeroingStarted() { forward(&State::zeroingStarted); }
+    void abortStarted() { forward(&State::abortStarted); }
+    void zeroingCompleted() { forward(&State::zeroingCompleted); }
+    void zeroingFailed() { forward(&State::zeroingFailed); }
+    void zeroingSaved() { forward(&State::zeroingSaved); }
+    // A message for the current screen (the firmware upgrade's among them).
+    void wavelengthChanged(const std::wstring& text) {
+        if (m_state) m_state->showMessage(text);
     }
 
     std::uint32_t sequence() const { return m_sequence; }
@@ -77,6 +124,9 @@ public:
 
 private:
     void switchTo(std::unique_ptr<State> next);
+    void forward(void (State::*event)()) {
+        if (m_state) (m_state.get()->*event)();
+    }
 
     UiManagerOutInterface& m_out;
     UiModule m_module;
