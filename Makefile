@@ -43,6 +43,7 @@ check-sanitizers: deps
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@echo "== bench/measure-streaming"; bench/measure-streaming $(BUILD)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLPM_FUZZ=ON -DLPM_TESTS=OFF -DLPM_BENCH=OFF \

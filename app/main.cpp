@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cegui/ExceptionBanner.h"
+#include "core/BrainCalculations.h"
 #include "core/WinMain.h"
 #include "platform/Board.h"
 #include "platform/Framebuffer.h"
@@ -30,6 +31,9 @@ void usage(std::FILE* out) {
         "  --charger                the simulated charger is plugged in at start\n"
         "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
         "  --head NAME  the head on the simulated module at start, or none (--head help lists them)\n"
+        "  --laser WATTS[@SECONDS]  the simulated laser's power from that second on (may repeat)\n"
+        "  --stream-rate LINES      stream lines per second of the simulated module (default 10)\n"
+        "  --trace-readings         print each processed reading (\"Processed reading: ...\")\n"
         "  --help       this text\n",
         out);
 }
@@ -38,6 +42,22 @@ bool readPercent(const char* text, double& value) {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == 0 && value >= 0 && value <= 1e6;
+}
+
+// "WATTS" or "WATTS@SECONDS": a step of the simulated laser.
+bool readLaserStep(const char* text) {
+    char* end = nullptr;
+    const double watts = std::strtod(text, &end);
+    if (end == text || !(watts >= 0 && watts < 1e6)) return false;
+    double seconds = 0;
+    if (*end == '@') {
+        const char* at = end + 1;
+        seconds = std::strtod(at, &end);
+        if (end == at || !(seconds >= 0 && seconds < 1e7)) return false;
+    }
+    if (*end != 0) return false;
+    sim::scheduleLaserPower(seconds, watts);
+    return true;
 }
 
 int badPercentage(const char* text) {
@@ -72,6 +92,20 @@ int main(int argc, char** argv) {
                 std::fputs(" none\n", out);
                 return out == stdout ? 0 : 2;
             }
+        } else if (!std::strcmp(argv[i], "--laser") && i + 1 < argc) {
+            if (!readLaserStep(argv[++i])) {
+                std::fprintf(stderr, "lpm: bad laser step '%s' (WATTS or WATTS@SECONDS)\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--stream-rate") && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long rate = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != 0 || rate > 100'000 || !sim::chooseStreamRate(static_cast<std::uint32_t>(rate))) {
+                std::fprintf(stderr, "lpm: bad stream rate '%s' (1 to 100000 lines a second)\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--trace-readings")) {
+            BrainCalculations::traceReadings(true);
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {

@@ -229,6 +229,11 @@ void AnalogModule::advanceLocked(std::uint64_t to) {
         const std::uint64_t ms = t - m_nowMs;
         const double dt = static_cast<double>(ms) / 1000.0;
         m_nowMs = t;
+        while (!m_laserSchedule.empty() && m_laserSchedule.front().first <= m_nowMs) {
+            m_source = Source{m_laserSchedule.front().second, 0.0, 0.0};
+            m_sourceSetByBench = true;
+            m_laserSchedule.erase(m_laserSchedule.begin());
+        }
         const double watts = m_source.averagePowerW();
         if (!m_profile) {
             m_shown = 0.0;
@@ -266,7 +271,8 @@ void AnalogModule::advanceLocked(std::uint64_t to) {
     while (m_options.streamPeriodMs && m_nextLineAtMs <= to) {
         step(std::max(m_nextLineAtMs, m_nowMs));
         m_nextLineAtMs += m_options.streamPeriodMs;
-        if (m_powered && m_eventMode == 1 && m_profile && !m_bootLoader) {
+        for (std::uint32_t n = 0; n < std::max(m_options.linesPerPeriod, 1u); ++n) {
+            if (!m_powered || m_eventMode != 1 || !m_profile || m_bootLoader) break;
             std::string line = streamLineLocked();
             if (!line.empty()) queueStreamLocked(std::move(line));
         }
@@ -1062,6 +1068,13 @@ void AnalogModule::setPulsedLaser(double pulseEnergyJ, double repetitionHz) {
     std::lock_guard lock(m_mutex);
     m_source = Source{0.0, pulseEnergyJ, repetitionHz};
     m_sourceSetByBench = true;
+}
+
+void AnalogModule::scheduleLaserPower(std::uint64_t atMs, double watts) {
+    std::lock_guard lock(m_mutex);
+    const auto at = std::upper_bound(m_laserSchedule.begin(), m_laserSchedule.end(), atMs,
+                                     [](std::uint64_t t, const auto& step) { return t < step.first; });
+    m_laserSchedule.insert(at, {atMs, watts});
 }
 
 void AnalogModule::setTimeConstant(double seconds) {

@@ -43,6 +43,7 @@ public:
         std::filesystem::path stateFile;  // empty: nothing is kept between runs
         std::uint32_t seed = 1;           // of the reading noise
         std::uint32_t streamPeriodMs = 100;
+        std::uint32_t linesPerPeriod = 1;  // stream lines made each period
         std::uint32_t zeroingMs = 3000;
         std::string answerLineEnd = "\n";
         // Raise "range changed" when auto-ranging moves to another range.
@@ -76,6 +77,8 @@ public:
     // it, each head sees the light its profile names.
     void setLaserPower(double watts);
     void setPulsedLaser(double pulseEnergyJ, double repetitionHz);
+    // The laser's power from this module time on (ms of the module clock).
+    void scheduleLaserPower(std::uint64_t atMs, double watts);
     // The thermal head's time constant in place of its profile's.
     void setTimeConstant(double seconds);
     // Someone switched the head's filter: the setting changes and "filter changed" is raised.
@@ -237,6 +240,7 @@ private:
     std::uint64_t m_nextLineAtMs = 0;
     Source m_source;
     bool m_sourceSetByBench = false;
+    std::vector<std::pair<std::uint64_t, double>> m_laserSchedule;  // by time
     std::optional<double> m_timeConstantS;
     double m_shown = 0.0;  // the head's response to the laser (W)
     double m_held = 0.0;   // the "Hold" mode's highest reading

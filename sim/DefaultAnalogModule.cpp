@@ -3,8 +3,11 @@
 
 #include "sim/DefaultAnalogModule.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/AnmDriver.h"
 #include "platform/Paths.h"
@@ -15,6 +18,8 @@ namespace sim {
 namespace {
 std::mutex g_mutex;
 std::optional<std::string> g_startHead;
+std::uint32_t g_linesPerSecond = 10;
+std::vector<std::pair<std::uint64_t, double>> g_laserSteps;
 }  // namespace
 
 bool chooseStartHead(const std::string& name) {
@@ -22,6 +27,18 @@ bool chooseStartHead(const std::string& name) {
     std::lock_guard lock(g_mutex);
     g_startHead = name;
     return true;
+}
+
+bool chooseStreamRate(std::uint32_t linesPerSecond) {
+    if (linesPerSecond < 1 || linesPerSecond > 100'000) return false;
+    std::lock_guard lock(g_mutex);
+    g_linesPerSecond = linesPerSecond;
+    return true;
+}
+
+void scheduleLaserPower(double atSeconds, double watts) {
+    std::lock_guard lock(g_mutex);
+    g_laserSteps.emplace_back(static_cast<std::uint64_t>(std::max(atSeconds, 0.0) * 1000.0), watts);
 }
 
 }  // namespace sim
@@ -34,12 +51,19 @@ std::shared_ptr<AnalogModuleLink> makeDefaultAnalogModuleLink() {
     options.stateFile = dataFolder() / "analog-module.json";
     options.seed = 1;
     options.reportAutoRange = true;
-    auto module = std::make_shared<sim::AnalogModule>(options);
     std::optional<std::string> head;
+    std::vector<std::pair<std::uint64_t, double>> laser;
     {
         std::lock_guard lock(sim::g_mutex);
         head = sim::g_startHead;
+        laser = sim::g_laserSteps;
+        // Above a line a millisecond, several lines each millisecond.
+        const std::uint32_t rate = sim::g_linesPerSecond;
+        options.streamPeriodMs = rate >= 1000 ? 1 : (1000 + rate / 2) / rate;
+        options.linesPerPeriod = rate >= 1000 ? rate / 1000 : 1;
     }
+    auto module = std::make_shared<sim::AnalogModule>(options);
+    for (const auto& [atMs, watts] : laser) module->scheduleLaserPower(atMs, watts);
     // Plugged before the module has power: no "sensor changed" follows.
     if (head && *head == "none")
         module->unplug();

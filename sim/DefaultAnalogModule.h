@@ -1,6 +1,7 @@
 #pragma once
 // The head on the simulated module the program starts with.
 
+#include <cstdint>
 #include <string>
 
 namespace sim {
@@ -9,5 +10,11 @@ namespace sim {
 // choice the module keeps the head it had when the program last ran.
 // False for a name that is neither.
 bool chooseStartHead(const std::string& name);
+
+// Stream lines per second of the module (1 to 100000); without a choice 10.
+bool chooseStreamRate(std::uint32_t linesPerSecond);
+// The laser's power from this second of the module's clock on; the head's
+// own light until the first step.
+void scheduleLaserPower(double atSeconds, double watts);
 
 }  // namespace sim
