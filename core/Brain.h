@@ -81,37 +81,97 @@ public:
     void passThroughFailure(const PcRequestOrigin& origin) override;
     void showMessage(const std::wstring& text) override;
 
-    // UiManagerOutInterface
+    // UiManagerOutInterface (the operations the PC link shares are with its own)
+    void shutDown() override;
+    const AmManager::ModuleInformation& analogModuleInfo() override { return m_amManager.hrrlText(); }
+    void selectDiagnosticChannel(std::int32_t slowChannel, std::int32_t fastCode) override;
+    const AmManager::DiagnosticReadings& diagnosticReading() override { return m_amManager.saSrValues(); }
     const AmManager::SettingsBlock& settings() override { return m_amManager.settings(); }
+    const AmManager::CalibrationFactorTable& calibrationFactors() override { return m_amManager.calibrationFactors(); }
+    double pfpPulseLength() override;
+    void setPfpPulseLength(double seconds) override;
+    double powerSyncFrequency() override;
+    void setPowerSyncFrequency(double hertz) override;
+    bool isChargerConnected() override;
+    std::wstring serialNumberText() override;
+    std::wstring softwareVersionText() override;
+    Date instrumentCalibrationDate() override { return m_amManager.dc0CalibrationDate(); }
+    Date instrumentCalibrationDueDate() override { return m_amManager.dc0CalibrationDueDate(); }
+    bool isPowerHead() override { return m_amManager.isPowerHead(); }
+    bool isEnergyHead() override { return m_amManager.isEnergyHead(); }
+    std::wstring sensorName() override { return m_amManager.headName(); }
+    std::wstring sensorSerialNumber() override { return m_amManager.headSerialNumber(); }
+    Date sensorCalibrationDate() override { return m_amManager.dc1CalibrationDate(); }
+    Date sensorCalibrationDueDate() override { return m_amManager.dc1CalibrationDueDate(); }
+    Sample currentRangeScale() override;
+    Sample rangeScale() override;
+    Sample rangeScaleAt(std::uint32_t n) override;
+    bool hasAutoRange() override { return m_amManager.hasAutoRange(); }
+    std::wstring readingUnits() override { return m_amManager.siText(); }
+    std::uint32_t activeFunction() override;
     void startMeasurement(std::uint32_t arg) override;
     void stopMeasurement() override;
-    void startExposure() override;
-    void stopExposure() override;
-    void resetExposure() override;
+    Sample latestSample() override;
+    Sample processedReading() override;
+    double frequency() override;
+    bool isEnergyReady() override;
+    DeviceCommand::Bi2Result positionFeatures() override { return m_amManager.btCapabilities(); }
+    DeviceCommand::TwoReals positionScale() override { return m_amManager.btDistances(); }
+    bool hasPosition() override;
+    DeviceCommand::TwoReals latestPosition() override { return m_amManager.qpValues(); }
+    PositionRecord positionReading() override;
+    bool isAverageAllowed() override;
+    double offset() override;
+    void applyOffset() override;
+    void clearOffset() override;
+    bool isFixedOffsetAllowed() override;
+    double fixedOffset() override;
+    void setFixedOffset(double x) override;
+    void applyFixedOffset() override;
+    void clearFixedOffset() override;
+    bool isScaleFactorAllowed() override { return m_calculations.has_value(); }
+    double scaleFactor() override;
+    void setScaleFactor(double x) override;
+    bool isReferenceAllowed() override;
+    void setReference(double x) override;
+    void applyReference() override;
+    void clearReference() override;
+    double reference() override;
+    bool isDensityAllowed() override;
+    void setDensity(const DensityShape& shape) override;
+    DensityShape density() override;
+    double dbOffset() override;
+    void setDbOffset(double x) override;
+    void applyDbOffset() override;
+    void clearDbOffset() override;
     void startZeroing() override;
+    void setRs232BaudRate(std::uint32_t baud) override { m_pcCommsManager.setBaudRate(baud); }
     void abortZeroing() override;
     void abortZeroingIfRunning() override;
     void zeroingCompleted() override;
     void zeroingFailed() override;
     void saveZeroing() override;
     DeviceCommand::ZeroStatus queryZeroing() override;
-    bool logFolder(std::wstring& folder) override;
-    std::uint64_t diskFreeSpace() override;
-    std::vector<std::wstring> logFiles() override;
-    bool nextLogFileName(std::wstring& name) override;
+    void startExposure() override;
+    void stopExposure() override;
+    void resetExposure() override;
+    bool exposureStatusFlag() override { return m_pcExposureRunning; }
+    AmExposureRecord exposureTotals() override;
+    void setLogSettings(const LogSettings& settings) override;
+    LogSettings logSettings() override { return m_logSettings; }
     bool startLogging() override;
     void stopLogging(std::uint32_t reason) override;
+    bool nextLogFileName(std::wstring& name) override;
+    std::vector<std::wstring> logFiles() override;
+    bool logFolder(std::wstring& folder) override;
+    Statistics statistics() override;
+    void resetStatistics() override;
     void reportLogStatus(const CChannelsLog::Status& status) override;
-    LogSettings logSettings() override { return m_logSettings; }
-    void setLogSettings(const LogSettings& settings) override;
-    std::wstring serialNumberText() override;
-    std::wstring softwareVersionText() override;
+    void setShowTotal(bool on) override;
+    std::uint64_t diskFreeSpace() override;
 
     // What a log run starts with: the sensor, the module's settings and the math chain.
     LogStart logStart();
-    // The math function the readings are shown with: 1 dBm, 2 the exposure
-    // modes, 3 scale factor, 4 normalize, 5 density, 0 none.
-    std::uint32_t activeFunction();
     // Starts a log run in the folder with what was gathered of the sensor and
     // the math chain; false when the file did not open.
     bool openLog(const std::wstring& folder, const LogStart& start);

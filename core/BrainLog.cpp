@@ -7,7 +7,6 @@
 #include "core/ConfigurationManager.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
-#include "sensor/MeasuringModeValues.h"
 #include "sensor/WavelengthSetting.h"
 
 namespace {
@@ -108,18 +107,6 @@ LogStart Brain::logStart() {
                         !std::holds_alternative<std::monostate>(h.density);
     start.activeFunction = activeFunction();
     return start;
-}
-
-std::uint32_t Brain::activeFunction() {
-    if (m_amManager.isDbmRange()) return 1;
-    if (MeasuringModeValues::isExposureMode(m_amManager.measuringMode())) return 2;
-    const Calculations* c = calculations();
-    if (!c) return 0;
-    const CalculationFunction& f = c->function();
-    if (std::isfinite(f.reference())) return 4;
-    if (!std::holds_alternative<std::monostate>(f.density())) return 5;
-    if (std::isfinite(f.scaleFactor())) return 3;
-    return 0;
 }
 
 bool Brain::openLog(const std::wstring& folder, const LogStart& start) {

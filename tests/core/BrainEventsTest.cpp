@@ -17,20 +17,6 @@ using braintest::OnSimulator;
 
 namespace {
 
-// The module commands received since the last call, without "$" and line
-// end, and without the flag queries.
-std::vector<std::string> received(OnSimulator& s) {
-    s.settle();
-    std::vector<std::string> out;
-    for (std::string t : s.simulator->transcript()) {
-        if (!t.empty() && t.front() == '$') t.erase(0, 1);
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        if (t != "GE") out.push_back(t);
-    }
-    s.simulator->clearTranscript();
-    return out;
-}
-
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -63,15 +49,6 @@ std::string fileText(OnSimulator& s) {
 TEST(BrainEvents, ZeroingStatesAgainstThePcRequests) {
     OnSimulator s("thermopile");
     ASSERT_TRUE(s.measuring());
-    using Reach = void (*)(Brain&);
-    const Reach reach[] = {
-        [](Brain&) {},
-        [](Brain& b) { b.startZeroing(); },
-        [](Brain& b) { b.startZeroing(), b.abortZeroing(); },
-        [](Brain& b) { b.startZeroing(), b.zeroingCompleted(), b.saveZeroing(); },
-        [](Brain& b) { b.startZeroing(), b.zeroingCompleted(); },
-        [](Brain& b) { b.startZeroing(), b.zeroingFailed(); },
-    };
     enum Op { start, abort, save, finished };
     struct Case {
         std::uint32_t state;
@@ -90,9 +67,9 @@ TEST(BrainEvents, ZeroingStatesAgainstThePcRequests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " op " << c.op);
         s.brain->resetState();
-        reach[c.state](*s.brain);
+        braintest::reachZeroState(*s.brain, c.state);
         ASSERT_EQ(s.brain->zeroState(), c.state);
-        received(s);
+        s.received();
         std::uint32_t result = 0;
         switch (c.op) {
         case start: result = s.brain->zeroStarted() ? 1 : 0; break;
@@ -102,7 +79,7 @@ TEST(BrainEvents, ZeroingStatesAgainstThePcRequests) {
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(s.brain->zeroState(), c.after);
-        std::vector<std::string> sent = received(s);
+        std::vector<std::string> sent = s.received();
         std::erase_if(sent, [](const std::string& t) { return t.rfind("Z", 0) != 0; });
         const std::vector<std::string> expected =
             *c.command ? std::vector<std::string>{c.command} : std::vector<std::string>{};
@@ -115,10 +92,10 @@ TEST(BrainEvents, ZeroingStatesAgainstThePcRequests) {
     s.brain->resetState();
     s.brain->startZeroing();
     s.brain->zeroingCompleted();
-    received(s);
+    s.received();
     s.brain->abortZeroingIfRunning();
     EXPECT_EQ(s.brain->zeroState(), ZeroState::Completed);
-    EXPECT_TRUE(received(s).empty());
+    EXPECT_TRUE(s.received().empty());
 }
 
 TEST(BrainEvents, TheLogGetsTheReadingsOfItsStatusesWithTheChainsValues) {
@@ -234,27 +211,27 @@ TEST(BrainEvents, StreamTextForThePc) {
 TEST(BrainEvents, ContinuousSendRunsAnExposureOnlyInTheExposureModes) {
     OnSimulator s("photodiode");
     ASSERT_TRUE(s.measuring());
-    received(s);
+    s.received();
     s.brain->setContinuousSend(true);
     EXPECT_FALSE(s.brain->pcExposureRunning());
-    auto sent = received(s);
+    auto sent = s.received();
     EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [](const std::string& t) { return t.find("XP") != t.npos; }));
     s.brain->setContinuousSend(false);
 
     s.brain->settings().measuringMode->selectMode(4);
     ASSERT_TRUE(s.until([&] { return s.brain->amManager().measuringMode() == 4 && s.brain->calculations(); }));
-    received(s);
+    s.received();
     s.brain->setContinuousSend(true);
     EXPECT_TRUE(s.brain->pcExposureRunning());
     EXPECT_TRUE(s.brain->calculations());
-    sent = received(s);
+    sent = s.received();
     ASSERT_GE(sent.size(), 2u) << testing::PrintToString(sent);
     EXPECT_EQ(sent[0], "__XP I");
     EXPECT_EQ(sent[1], "__XP R");
     // A USB detach ends it, when the PC's request came that way.
     s.brain->usbConnectionChanged(false);
     EXPECT_FALSE(s.brain->pcExposureRunning());
-    EXPECT_TRUE(contains(received(s), "__XP P"));
+    EXPECT_TRUE(contains(s.received(), "__XP P"));
 }
 
 TEST(BrainEvents, ThePcsMeasuringModeRequest) {
@@ -264,9 +241,9 @@ TEST(BrainEvents, ThePcsMeasuringModeRequest) {
     UiManager& ui = s.brain->uiManager();
     ASSERT_EQ(ui.currentScreen(), UiManager::MeasurementScreen);
     EXPECT_EQ(s.brain->reportMeasuringMode(0, 0, rs232), 2);
-    received(s);
+    s.received();
     EXPECT_EQ(s.brain->reportMeasuringMode(3, 3, rs232), std::nullopt);
-    EXPECT_TRUE(contains(received(s), "MM 3"));
+    EXPECT_TRUE(contains(s.received(), "MM 3"));
     EXPECT_EQ(ui.currentScreen(), UiManager::MeasurementScreen);
     EXPECT_EQ(s.brain->reportMeasuringMode(1, 1, rs232), 1);
     EXPECT_EQ(ui.currentScreen(), UiManager::SetupScreen);

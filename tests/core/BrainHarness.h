@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Brain.h"
 #include "platform/AnmDriver.h"
@@ -68,6 +69,19 @@ public:
     }
     std::atomic<std::uint32_t> written{0};
 };
+
+// Takes the Brain from its power-on state to this zeroing state by the
+// screens' operations.
+inline void reachZeroState(Brain& b, std::uint32_t state) {
+    switch (state) {
+    case ZeroState::Started: b.startZeroing(); break;
+    case ZeroState::AbortRequested: b.startZeroing(), b.abortZeroing(); break;
+    case ZeroState::Saved: b.startZeroing(), b.zeroingCompleted(), b.saveZeroing(); break;
+    case ZeroState::Completed: b.startZeroing(), b.zeroingCompleted(); break;
+    case ZeroState::Failed: b.startZeroing(), b.zeroingFailed(); break;
+    default: break;
+    }
+}
 
 class OnSimulator {
 public:
@@ -142,6 +156,19 @@ public:
             }
             return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30);
         });
+    }
+    // The module commands received since the last call, without "$" and
+    // line end, and without the flag queries.
+    std::vector<std::string> received() {
+        settle();
+        std::vector<std::string> out;
+        for (std::string t : simulator->transcript()) {
+            if (!t.empty() && t.front() == '$') t.erase(0, 1);
+            while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+            if (t != "GE") out.push_back(t);
+        }
+        simulator->clearTranscript();
+        return out;
     }
     // A valid reading of this value, which becomes the chain's latest sample.
     bool streamValue(double value, const std::string& fields = "") {

@@ -46,7 +46,6 @@ private:
     std::thread m_reader;
     mutable std::mutex m_mutex;
     std::string m_output;
-    bool m_exited = false;
     int m_status = 0;
 };
 
