@@ -48,7 +48,13 @@ void AmManager::ModeSetting::load(const DeviceCommand::MmResult& answer) {
     m_modes.clear();
     for (std::int32_t m : answer.modes) m_modes.push_back(static_cast<std::uint32_t>(m));
     const auto found = std::find(answer.modes.begin(), answer.modes.end(), answer.current);
-    m_currentIndex = found == answer.modes.end() ? 0u : static_cast<std::uint32_t>(found - answer.modes.begin());
+    if (found == answer.modes.end()) {
+        // A module whose current mode is not among its own: the first listed one stands.
+        platform::debugPrint(L"measuring mode %d is not in the head's list\r\n", answer.current);
+        m_currentIndex = 0;
+        return;
+    }
+    m_currentIndex = static_cast<std::uint32_t>(found - answer.modes.begin());
 }
 
 void AmManager::RangeSet::select(std::uint32_t index) {

@@ -381,6 +381,16 @@ TEST_F(AmManagerTest, AnswersThatAreStoredOrPassedOn) {
     EXPECT_EQ(manager.saSrValues().ad, 2048);
 }
 
+TEST_F(AmManagerTest, ACurrentModeOutsideTheListTakesTheFirstListedOne) {
+    platform::DebugCapture debug;
+    module.replies["MM 0"] = "*7 2 3";
+    run();
+    ASSERT_NE(manager.settings().measuringMode, nullptr);
+    EXPECT_EQ(manager.settings().measuringMode->currentIndex(), 0u);
+    EXPECT_EQ(manager.measuringMode(), 2u);
+    EXPECT_TRUE(debug.contains(L"measuring mode 7 is not in the head's list\r\n"));
+}
+
 TEST_F(AmManagerTest, MeasuringModeOutlivesAResetUntilTheNextCommit) {
     EXPECT_EQ(manager.measuringMode(), 1u) << "no mode before the first commit";
     module.replies["MM 0"] = "*3 2 3";
