@@ -226,6 +226,9 @@ private:
     // applied last where the head keeps it in the module.
     void buildCalculations();
     void startEventNotices();
+    // The running chain when its readings are in dBm; otherwise null, with a
+    // debug line naming the asker when a chain runs.
+    CalculationFunction* dbmFunction(const wchar_t* asker);
     // A restart or a change of the screen by the Brain ends a log run; its
     // file is kept.
     void endLogRun();

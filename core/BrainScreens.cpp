@@ -222,22 +222,23 @@ double Brain::dbOffset() { return m_calculations ? m_calculations->function().db
 
 // A dB offset exists only while the readings are shown in dBm; a screen that
 // asks for one otherwise is told so in the debug output, and the Brain goes on.
-void Brain::setDbOffset(double x) {
-    if (!m_calculations) return;
+CalculationFunction* Brain::dbmFunction(const wchar_t* asker) {
+    if (!m_calculations) return nullptr;
     if (!m_calculations->function().isDbmOn()) {
-        platform::debugPrint(L"setDbOffset: the readings are not in dBm\r\n");
-        return;
+        platform::debugPrint(L"%s: the readings are not in dBm\r\n", std::wstring(asker));
+        return nullptr;
     }
-    m_calculations->function().setDbOffset(x);
+    return &m_calculations->function();
+}
+
+void Brain::setDbOffset(double x) {
+    if (CalculationFunction* f = dbmFunction(L"setDbOffset")) f->setDbOffset(x);
 }
 
 void Brain::applyDbOffset() {
-    if (!m_calculations) return;
-    if (!m_calculations->function().isDbmOn()) {
-        platform::debugPrint(L"applyDbOffset: the readings are not in dBm\r\n");
-        return;
-    }
-    m_calculations->function().applyDbOffset();
+    CalculationFunction* f = dbmFunction(L"applyDbOffset");
+    if (!f) return;
+    f->applyDbOffset();
     m_calculations->fastRefresh();
     m_calculations->slowRefresh();
 }

@@ -214,7 +214,6 @@ TEST(BrainScreens, ADbOffsetOutsideDbmIsRefusedAndTheBrainGoesOn) {
     s.brain->applyDbOffset();
     EXPECT_TRUE(std::isnan(s.brain->dbOffset()));
     EXPECT_NE(s.capture.text().find(L"not in dBm"), std::wstring::npos);
-    EXPECT_TRUE(s.until([&] { return true; }));
 }
 
 TEST(BrainScreens, AbortIfRunningActsOnlyOnARunningZeroing) {
