@@ -1,11 +1,11 @@
 #include "core/NumberFormat.h"
 
 #include <locale.h>
-#include <stdlib.h>
 #include <wchar.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -72,20 +72,134 @@ locale_t cLocale() {
 
 std::span<const SiPrefix> siPrefixes() { return SI_PREFIXES; }
 
+namespace {
+
+// A finite positive double in decimal: `digits` (up to 18 of them, as an
+// integer) times 10^`lastPlace`, correctly rounded to nearest by to_chars.
+struct Decimal {
+    std::int64_t digits = 0;
+    int count = 0;      // how many digits were printed
+    int exponent = 0;   // of the first digit
+    int lastPlace = 0;  // of the last digit
+};
+
+Decimal printed(double a, int precision) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, precision);
+    Decimal d;
+    const char* p = buffer;
+    for (; p != result.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') {
+            d.digits = d.digits * 10 + (*p - '0');
+            ++d.count;
+        }
+    int e = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), result.ptr, e);
+    d.exponent = e;
+    d.lastPlace = e - d.count + 1;
+    return d;
+}
+
+// Whether the digits after `kept` leading ones of a's exact expansion reach
+// one half. Printing 40 digits settles every tie a double can come close to
+// within the range readings use (the nearest a double gets to a short
+// decimal tie there is far above 1e-40 of it).
+bool tailAtLeastHalf(double a, int kept) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, 40);
+    int seen = 0;
+    for (const char* p = buffer; p != result.ptr && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (seen++ == kept) return *p >= '5';
+    }
+    return false;
+}
+
+// The printed digits without their last one, rounded half up by it.
+std::int64_t droppingLastDigit(double a, const Decimal& d) {
+    const int last = static_cast<int>(d.digits % 10);
+    const bool up = last == 5 ? tailAtLeastHalf(a, d.count - 1) : last > 5;
+    return d.digits / 10 + (up ? 1 : 0);
+}
+
+bool powerOfTen(std::int64_t n) {
+    while (n >= 10 && n % 10 == 0) n /= 10;
+    return n == 1;
+}
+
+constexpr std::int64_t TOO_MANY = 10'000'000;
+
+// 10^k for |k| <= 300, each within an ulp.
+constexpr int POW10_LIMIT = 300;
+const std::array<double, 2 * POW10_LIMIT + 1>& powersOfTen() {
+    static const auto table = [] {
+        std::array<double, 2 * POW10_LIMIT + 1> t{};
+        for (int k = -POW10_LIMIT; k <= POW10_LIMIT; ++k) t[static_cast<std::size_t>(k + POW10_LIMIT)] = std::pow(10.0, k);
+        return t;
+    }();
+    return table;
+}
+
+// The quick way: x = a x 10^k in binary is off by a few ulps at most, far
+// less than 1e-8 below a million, so a fraction clear of one half rounds the
+// same as the exact value would. False when it cannot tell.
+bool quickRounding(double a, int k, std::int64_t& rounded) {
+    if (k < -POW10_LIMIT || k > POW10_LIMIT) return false;
+    const double x = a * powersOfTen()[static_cast<std::size_t>(k + POW10_LIMIT)];
+    if (!(x < 1e6)) return false;
+    const double whole = std::floor(x);
+    const double fraction = x - whole;
+    if (std::fabs(fraction - 0.5) < 1e-8) return false;
+    rounded = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// a x 10^-place rounded half up, from a's exact value (no product rounded in
+// binary first); TOO_MANY for anything of seven digits or more.
+std::int64_t roundedAt(double a, int place) {
+    if (!(a > 0)) return 0;
+    if (std::int64_t quick = 0; quickRounding(a, -place, quick)) return quick;
+    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    // log10 may miss the decade by one near a power of ten, and a rounding
+    // may carry into the next: print again at the decade the print showed.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (exponent - place >= 7) return TOO_MANY;
+        if (exponent < place - 1) return 0;
+        // One digit more than kept, so that its rounding shows the side.
+        const Decimal d = printed(a, exponent - place + 1);
+        if (d.lastPlace == place - 1) return droppingLastDigit(a, d);
+        // Rounded up into the next decade: a power of ten, exact at `place`.
+        if (d.lastPlace == place && d.exponent == exponent + 1 && powerOfTen(d.digits)) return d.digits;
+        exponent = d.exponent;
+    }
+    return 0;  // not reached
+}
+
+}  // namespace
+
 DecimalParts decompose(double value) {
-    if (!std::isfinite(value)) return {};
-    char buffer[20];
-    int point = 0;
-    int negative = 0;
-    // The reentrant form: the formatters run on several threads at once.
-    if (::ecvt_r(value, 4, &point, &negative, buffer, sizeof buffer) != 0) return {};
-    std::int32_t digits = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = buffer[i];
-        digits = digits * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+    if (!std::isfinite(value) || value == 0) return {};
+    const double a = std::fabs(value);
+    if (a >= 1e-290 && a <= 1e290) {
+        const int estimate = static_cast<int>(std::floor(std::log10(a)));
+        std::int64_t quick = 0;
+        // Four digits from the estimated decade; a decade off shows as fewer or more.
+        if (quickRounding(a, 3 - estimate, quick) && quick >= 1000 && quick <= 10000) {
+            const bool carried = quick == 10000;
+            const auto digits = static_cast<std::int32_t>(carried ? 1000 : quick);
+            return {value < 0 ? -digits : digits, estimate + (carried ? 1 : 0)};
+        }
+    }
+    // Five digits: the four kept and the one that rounds them.
+    const Decimal d = printed(a, 4);
+    int exponent = d.exponent;
+    auto digits = static_cast<std::int32_t>(droppingLastDigit(a, d));
+    if (digits >= 10000) {
+        digits /= 10;
+        ++exponent;
     }
     if (digits == 0) return {};
-    return {negative ? -digits : digits, point - 1};
+    return {value < 0 ? -digits : digits, exponent};
 }
 
 namespace {
@@ -110,13 +224,15 @@ FormattedValue formatValue(double value, int exponent, std::wstring_view unit) {
     // An over-range sample is infinite: it does not fit any row, and is no fault.
     if (std::isinf(value)) return {L"----", prefixed(row.prefix, unit)};
 
-    const double scaled = std::floor(std::fabs(value) * row.scale + 0.5);
-    if (scaled >= 10000) {
+    const std::int64_t rounded = roundedAt(std::fabs(value), exponent - 3);
+    if (rounded >= 10000) {
+        // The line shows the digits the row would need (saturated like the original's int).
+        const double wanted = rounded < TOO_MANY ? static_cast<double>(rounded) : std::fabs(value) * row.scale;
         platform::debugPrint(L"format number value out of range (displayDigits %i with exponent %i)\r\n",
-                             core::saturatingCast<std::int32_t>(scaled), exponent);
+                             core::saturatingCast<std::int32_t>(std::floor(wanted + 0.5)), exponent);
         return {L"----", prefixed(row.prefix, unit)};
     }
-    auto n = static_cast<std::uint32_t>(scaled);
+    auto n = static_cast<std::uint32_t>(rounded);
 
     // Right to left: `decimals` digits after the point, at least one before it.
     wchar_t text[8];

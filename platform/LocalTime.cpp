@@ -41,11 +41,13 @@ SystemTime fromTm(const std::tm& tm, int ms) {
     return t;
 }
 
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
 bool valid(const SystemTime& t) {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-           t.day <= days[t.month - 1] && t.hour < 24 && t.minute < 60 && t.second < 60 &&
-           t.milliseconds < 1000;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1) return false;
+    const int monthDays = days[t.month - 1] + (t.month == 2 && leapYear(t.year) ? 1 : 0);
+    return t.day <= monthDays && t.hour < 24 && t.minute < 60 && t.second < 60 && t.milliseconds < 1000;
 }
 
 std::tm toTm(const SystemTime& t) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <boost/multiprecision/cpp_int.hpp>
 #include <functional>
+#include <random>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -94,6 +96,74 @@ TEST(NumberFormatTest, DecomposeExponentsAndScientific) {
     EXPECT_EQ(prefixExponent(9e20, 3000), 14);
     EXPECT_EQ(prefixExponent(1e-20, 3000), -15);
     EXPECT_EQ(prefixExponent(nan, 3000), 0);
+}
+
+// The exact value of the double, a x 10^-place, rounded half up: integer
+// arithmetic on m x 2^e, independent of any decimal conversion.
+std::int64_t exactRounding(double a, int place) {
+    using boost::multiprecision::cpp_int;
+    int e = 0;
+    const double m = std::frexp(a, &e);
+    cpp_int num = static_cast<std::int64_t>(std::ldexp(m, 53));
+    cpp_int den = 1;
+    e -= 53;
+    if (e >= 0) num <<= e; else den <<= -e;
+    if (place <= 0) num *= boost::multiprecision::pow(cpp_int(10), -place);
+    else den *= boost::multiprecision::pow(cpp_int(10), place);
+    const cpp_int rounded = (2 * num + den) / (2 * den);
+    return rounded > 100000 ? 100000 : static_cast<std::int64_t>(rounded);
+}
+
+TEST(NumberFormatTest, TiesAndNearTiesRoundByTheStoredValue) {
+    struct Case { double value; DecimalParts parts; };
+    // 0.34665 is stored above its tie, 0.00012345 below; 19305 and 5.4475e14
+    // are exact ties and both go up, as the display digits do.
+    for (Case c : {Case{0.34665, {3467, -1}}, Case{0.00012345, {1234, -4}}, Case{19305, {1931, 4}},
+                   Case{544750000000000, {5448, 14}}, Case{-19305, {-1931, 4}}, Case{1.0005, {1000, 0}},
+                   Case{9.9995, {9999, 0}}, Case{99995000, {1000, 8}}, Case{9.9995e-11, {9999, -11}}}) {
+        EXPECT_EQ(decompose(c.value), c.parts) << c.value;
+    }
+    // Readings that fit in four digits are shown, not "----".
+    EXPECT_EQ(formatAuto(9.9995, L"W"), (FormattedValue{L"9.999", L"W"}));
+    EXPECT_EQ(formatAuto(99995000, L"W"), (FormattedValue{L"100.0", L"MW"}));
+    EXPECT_EQ(formatAuto(9.9995e-11, L"W"), (FormattedValue{L"99.99", L"pW"}));
+    EXPECT_EQ(formatValue(0.5, 0, L"W"), (FormattedValue{L"0.500", L"W"}));
+    EXPECT_EQ(formatValue(0.0005, 0, L"W"), (FormattedValue{L"0.001", L"W"}));  // 0.0005 is stored above
+    EXPECT_EQ(formatValue(0.00049999999999999, 0, L"W"), (FormattedValue{L"0.000", L"W"}));
+    EXPECT_EQ(formatValue(2.5, 3, L"W"), (FormattedValue{L"0.003", L"kW"}));  // exact tie, up
+}
+
+TEST(NumberFormatTest, DigitsAgreeWithExactArithmetic) {
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<int> digits(10000, 99999);
+    std::uniform_int_distribution<int> decade(-20, 16);
+    std::uniform_int_distribution<int> nudge(-2, 2);
+    std::uniform_real_distribution<double> any(1.0, 10.0);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Five-digit decimals ending in 5 are the ties, the doubles next to
+        // them the near-ties; every other value is any reading at all.
+        const int d = digits(random) / 10 * 10 + 5;
+        double v = i % 2 ? d * std::pow(10.0, decade(random)) : any(random) * std::pow(10.0, decade(random));
+        for (int n = nudge(random); n != 0; n += n > 0 ? -1 : 1) v = std::nextafter(v, n > 0 ? HUGE_VAL : 0.0);
+        const DecimalParts parts = decompose(v);
+        int place = parts.exponent - 3;
+        std::int64_t expected = exactRounding(v, place);
+        if (expected >= 10000) expected = exactRounding(v, ++place);
+        ASSERT_EQ(parts.digits, expected) << v;
+        ASSERT_EQ(parts.exponent, place + 3) << v;
+        for (int e : {parts.exponent, parts.exponent + 1, parts.exponent + 2}) {
+            if (e < -15 || e > 14) continue;
+            const std::int64_t want = exactRounding(v, e - 3);
+            const FormattedValue got = formatValue(v, e, L"W");
+            std::wstring plain;
+            for (wchar_t c : got.digits) if (c != L'.') plain += c;
+            if (want >= 10000) ASSERT_EQ(got.digits, L"----") << v << " at " << e;
+            else ASSERT_EQ(std::stoll(plain), want) << v << " at " << e;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST(NumberFormatTest, ParseValueWithUnit) {
