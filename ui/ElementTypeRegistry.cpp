@@ -4,6 +4,8 @@
 
 #include "ui/ScriptError.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/ScriptMenuElement.h"
+#include "ui/elements/ScriptMenubarElement.h"
 
 namespace Ui {
 
@@ -16,7 +18,10 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
     // "Text", "PowerStatus", "Menubar", "Menu", "Border", "Image", "Reading",
     // "Barchart", "SpecialText", "Settings", "Needle", "Position",
     // "LineGraph", "LCD", "Edit", "List", "PulseChart".
-    return {};
+    return {
+        {L"Menubar", makeElementFactory<ScriptMenubarElement>()},
+        {L"Menu", makeElementFactory<ScriptMenuElement>()},
+    };
 }
 
 const ElementFactory* ElementTypeRegistry::find(const std::wstring& typeName) const {

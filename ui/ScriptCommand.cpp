@@ -18,6 +18,14 @@ ScriptCommand::ScriptCommand(Caption caption, bool commandFlag, Function functio
       m_isSubMenu(isSubMenu),
       m_visibility(std::move(visibility)) {}
 
+ScriptCommand ScriptCommand::withIcon(IconId icon, Function function) {
+    ScriptCommand command;
+    command.m_caption = icon;
+    command.m_function = std::move(function);
+    command.m_visibility = true;
+    return command;
+}
+
 void ScriptCommand::execute() const {
     // A key or a list entry bound to no command is a harmless no-op.
     if (m_function) m_function();

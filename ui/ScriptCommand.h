@@ -43,6 +43,8 @@ public:
     ScriptCommand(std::wstring caption, bool commandFlag, Function function);
     ScriptCommand(Caption caption, bool commandFlag, Function function, bool isSubMenu,
                   ScriptContextPropertyKey<bool> visibility);
+    // A visible command shown as a fixed icon (the soft-key page arrows).
+    static ScriptCommand withIcon(IconId icon, Function function);
 
     // Runs the action; a command without one does nothing.
     void execute() const;
