@@ -7,7 +7,7 @@ ARGS        ?=
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check-sanitizers bench fuzz clean
+.PHONY: all deps configure build run test check-release check-sanitizers bench fuzz clean
 
 all: build
 
@@ -27,6 +27,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# The optimised configuration, built only: g++ warns differently at -O3.
+check-release: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
 
 # ASan + UBSan over every test, TSan over every test, then a short fuzz run.
 check-sanitizers: deps
@@ -52,4 +57,4 @@ fuzz: deps
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-release build-asan build-tsan build-fuzz

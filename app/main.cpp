@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cegui/ExceptionBanner.h"
-#include "core/BrainCalculations.h"
-#include "core/WinMain.h"
+#include "brain/BrainCalculations.h"
+#include "brain/WinMain.h"
 #include "platform/Board.h"
 #include "platform/Framebuffer.h"
 #include "platform/Paths.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "core/CChannelsLog.h"
+#include "logging/CChannelsLog.h"
 #include "core/Clock.h"
 #include "platform/FakeBoard.h"
 #include "platform/Paths.h"

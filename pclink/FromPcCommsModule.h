@@ -1,7 +1,7 @@
 #pragma once
 // Commands and link events from the "PC" thread to the Brain thread.
 
-#include "pclink/PcRequestOrigin.h"
+#include "core/PcRequestOrigin.h"
 
 namespace FromPcCommsModule {
 

@@ -7,7 +7,7 @@
 
 #include "pclink/PcCommsManagerOutInterface.h"
 #include "pclink/PcCommsModule.h"
-#include "pclink/PcRequestOrigin.h"
+#include "core/PcRequestOrigin.h"
 #include "platform/Wait.h"
 
 class PcCommsManager : public FromPcCommsModule::Handler {

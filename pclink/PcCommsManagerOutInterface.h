@@ -5,7 +5,7 @@
 
 #include "core/PowerManager.h"
 #include "core/Timer.h"
-#include "pclink/PcRequestOrigin.h"
+#include "core/PcRequestOrigin.h"
 
 // What the PC link asks of the Brain.
 class PcCommsManagerOutInterface : public virtual TimerInterface {

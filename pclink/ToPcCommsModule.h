@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pclink/PcRequestOrigin.h"
+#include "core/PcRequestOrigin.h"
 
 namespace ToPcCommsModule {
 

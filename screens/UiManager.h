@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CChannelsLog.h"
+#include "logging/CChannelsLog.h"
 #include "platform/Wait.h"
 #include "screens/UiManagerOutInterface.h"
 #include "ui/FromUiModule.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/BrainCalculations.h"
-#include "core/CChannelsLog.h"
+#include "core/BeamPosition.h"
+#include "logging/CChannelsLog.h"
 #include "core/CalculationFunction.h"
-#include "core/LogSettings.h"
+#include "logging/LogSettings.h"
 #include "core/PowerManager.h"
 #include "core/Sample.h"
 #include "core/TimeUtil.h"
@@ -24,7 +24,7 @@
 class UiManagerOutInterface : public virtual TimerInterface {
 public:
     using Date = std::optional<TimeUtil::Date>;
-    using PositionRecord = BrainCalculations::Position;
+    using PositionRecord = BeamPosition;
     using Statistics = CalculationFunction::Statistics;
 
     // Switches the instrument off.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pclink/PcRequestOrigin.h"
+#include "core/PcRequestOrigin.h"
 #include "sensor/AmReading.h"
 #include "sensor/FromAmModule.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/Brain.h"
+#include "brain/Brain.h"
 #include "core/ConfigurationManager.h"
 #include "core/StringManager.h"
 #include "platform/Debug.h"

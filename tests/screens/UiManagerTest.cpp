@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/Brain.h"
+#include "brain/Brain.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "platform/GdiTypes.h"
