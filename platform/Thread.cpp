@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/Utf8.h"
@@ -14,6 +15,10 @@ namespace {
 thread_local std::shared_ptr<std::atomic<bool>> t_released;
 thread_local int t_priority = 251;  // the device's default thread priority
 std::atomic<bool> g_shutdown{false};
+// The shutdown event's descriptor for the signal handler: a plain number that
+// outlives every object, since a signal may come while statics are destroyed.
+std::atomic<int> g_shutdownFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 }  // namespace
 
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
@@ -76,8 +81,9 @@ void Thread::detach() {
 }
 
 Event& shutdownEvent() {
-    static Event e(Event::Reset::Manual);
-    return e;
+    // Never destroyed: its descriptor must stay open for a late signal.
+    static Event* e = new Event(Event::Reset::Manual);
+    return *e;
 }
 
 void requestShutdown() {
@@ -89,15 +95,21 @@ bool shutdownRequested() { return g_shutdown; }
 
 namespace {
 extern "C" void onShutdownSignal(int) {
-    // Only async-signal-safe work: a flag and an eventfd write.
+    // Only async-signal-safe work: a flag and an eventfd write, with the
+    // interrupted code's errno kept.
+    const int savedErrno = errno;
     g_shutdown = true;
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(shutdownEvent().waitFd(), &one, sizeof one);
+    const int fd = g_shutdownFd.load();
+    if (fd >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+    }
+    errno = savedErrno;
 }
 }  // namespace
 
 void installShutdownSignals() {
-    shutdownEvent();  // made before any signal can arrive
+    g_shutdownFd = shutdownEvent().waitFd();  // made before any signal can arrive
     struct sigaction sa{};
     sa.sa_handler = onShutdownSignal;
     sigemptyset(&sa.sa_mask);

@@ -111,6 +111,7 @@ bool AM_Upgrade::startProgram() {
     }
     m_blockWriter = BlockWriter{};
     m_settingAddress = false;
+    m_imageRejected = false;
     setStep(S1);
     m_state = versionCheck;
     runStep();
@@ -309,7 +310,12 @@ void AM_Upgrade::step() {
     case finalVersionCheck: {
         const Run r = runStep();
         if (r == Run::sent) return;
-        if (r == Run::mismatch) return abort(L"the module did not start the new firmware");
+        if (r == Run::mismatch) {
+            // The whole image went in and the module refused it: writing it
+            // again would end the same way.
+            m_imageRejected = true;
+            return abort(L"the module did not start the new firmware");
+        }
         m_image.clear();
         platform::debugPrint(L"FU completed: %s\r\n", m_imagePath);
         m_owner->upgradeSucceeded();

@@ -72,6 +72,8 @@ public:
     void onResponse(const std::string& reply);
 
     std::uint32_t state() const { return m_state; }
+    // The last attempt wrote the whole image and the module did not start it.
+    bool imageRejected() const { return m_imageRejected; }
     const std::wstring& imagePath() const { return m_imagePath; }
     // The waits between steps block the Brain thread; tests shorten them.
     void setWait(std::function<void(std::uint32_t ms)> wait) { m_wait = std::move(wait); }
@@ -107,6 +109,7 @@ private:
     Step m_currentStep;
     bool m_initialised = false;
     BlockWriter m_blockWriter;
+    bool m_imageRejected = false;
     bool m_settingAddress = false;  // the current step is the address command of a block after a gap
     std::function<void(std::uint32_t)> m_wait;
 };

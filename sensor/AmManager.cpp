@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int maxUpgradeAttempts = 3;
-
 const wchar_t* sensorTypeName(std::uint32_t headType) {
     return headType < DeviceCommand::headTypeCount ? DeviceCommand::SensorTypeNames[headType] : L"";
 }
@@ -104,7 +102,9 @@ void AmManager::handle(const FromAmModule::VeResponse& answer) {
         continueStartUp();
         return;
     }
-    if (m_upgradeAttempts >= maxUpgradeAttempts) {
+    // An image that went in whole and was not started is not written again.
+    if (m_upgradeAttempts >= maxUpgradeAttempts || m_upgrader.imageRejected()) {
+        platform::debugPrint(L"FU: firmware error after %d failed upgrades\r\n", m_upgradeAttempts);
         m_events.firmwareError();
         // A module that runs its own firmware still measures with it.
         if (!m_bootLoader) continueStartUp();
@@ -112,7 +112,15 @@ void AmManager::handle(const FromAmModule::VeResponse& answer) {
     }
     m_upgradeInProgress = true;
     setPcControlMode(true);
-    if (startUpgrade()) m_events.firmwareUpgradeStarted();
+    const bool started = startUpgrade();
+    // Told also when the image could not be read: the user hears that an
+    // upgrade was due, and a module stuck in its boot loader ends in the
+    // firmware error (nothing else can start it).
+    m_events.firmwareUpgradeStarted();
+    if (!started && m_bootLoader) {
+        platform::debugPrint(L"FU: firmware error: the module runs its boot loader and no image can be written\r\n");
+        m_events.firmwareError();
+    }
 }
 
 void AmManager::continueStartUp() {

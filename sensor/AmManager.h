@@ -160,6 +160,8 @@ public:
     AM_Upgrade& upgrader() { return m_upgrader; }
     bool upgradeInProgress() const { return m_upgradeInProgress; }
     std::int32_t upgradeAttempts() const { return m_upgradeAttempts; }
+    // Failed upgrades after which the firmware error is shown.
+    static constexpr std::int32_t maxUpgradeAttempts = 3;
 
     // ---- FromAmModule::Handler ----
 #define LPM_AM_MANAGER_SLOT(Class, Payload) void handle(const FromAmModule::Class& message) override;

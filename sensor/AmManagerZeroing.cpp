@@ -100,12 +100,13 @@ bool AmManager::startUpgrade() { return m_upgrader.startProgram(); }
 void AmManager::upgradeNotStarted() {
     m_upgradeInProgress = false;
     setPcControlMode(false);
-    continueStartUp();
+    // A module in its boot loader answers nothing of the start-up.
+    if (!m_bootLoader) continueStartUp();
 }
 
 // The dialogue was given up: count it, and start afresh from a powered-up
-// module, so that the next attempt (or, after the last, the measurement)
-// follows.
+// module, so that the next attempt (or, after the last, the measurement or
+// the firmware error) follows.
 void AmManager::upgradeFailed() {
     ++m_upgradeAttempts;
     setPcControlMode(false);

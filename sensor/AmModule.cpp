@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <system_error>
+#include <type_traits>
 
 #include "core/Failure.h"
 #include "core/ThreadGuard.h"
 #include "platform/Board.h"
 #include "platform/Debug.h"
 #include "platform/LastError.h"
+#include "platform/Tick.h"
 #include "core/StringUtil.h"
 
 namespace {
 constexpr int maxTries = 3;
+// Event flags are asked at most so many times a second, so that a module
+// whose every answer stays tagged (one that sits in its boot loader) cannot
+// keep the thread busy; after a query that got no usable answer the next
+// waits a second.
+constexpr std::uint32_t flagQueriesPerSecond = 20;
+constexpr std::uint32_t flagQueryBackOffMs = 1000;
 }
 
 // Streaming stays off from the first command handler that starts to the
@@ -66,11 +74,20 @@ void AmModule::threadProc() {
 
 void AmModule::run() {
     for (;;) {
-        const std::uint32_t result =
-            core::verifyWaitResult(platform::waitAny(m_eventHandles, platform::INFINITE),
-                                   "WaitForMultipleObjects(m_eventHandles.size(), &m_eventHandles[0], FALSE, INFINITE)",
-                                   __FILE__, __LINE__);
-        if (result == platform::WAIT_OBJECT_0) {
+        // Checked first: the stream and the queue may be signalled without a pause.
+        if (stopping()) return;
+        // While a flag query is owed the stream is left unread (it holds only
+        // the tag until the flags are asked); commands and the stop still come.
+        const bool owed = m_flagQueryOwed;
+        const std::uint32_t waited = core::verifyWaitResult(
+            owed ? platform::waitAny({m_eventHandles[1], m_eventHandles[2]}, flagQueryWait())
+                 : platform::waitAny(m_eventHandles, platform::INFINITE),
+            "WaitForMultipleObjects(m_eventHandles.size(), &m_eventHandles[0], FALSE, INFINITE)", __FILE__,
+            __LINE__);
+        const std::uint32_t result = owed && waited != platform::WAIT_TIMEOUT ? waited + 1 : waited;
+        if (result == platform::WAIT_TIMEOUT) {
+            if (m_flagQueryOwed) queryErrorFlags();
+        } else if (result == platform::WAIT_OBJECT_0) {
             readStream();
         } else if (result == platform::WAIT_OBJECT_0 + 1) {
             std::unique_ptr<ToAmModule::Message> message = m_toModuleMessageQueue.read();
@@ -143,7 +160,7 @@ int AmModule::transactWithRetry(const typename Word::Parameters& parameters, typ
     for (;;) {
         ++tries;
         if (sendCommand(Word::format(parameters), reply)) break;
-        if (tries >= maxTries) return 1;
+        if (tries >= maxTries || stopping()) return 1;
     }
     if (reply.find("?NO CR") != std::string::npos || reply.find("?NO DOLLAR") != std::string::npos) return 2;
     if (!Word::parse(reply, result)) return 2;
@@ -157,6 +174,7 @@ void AmModule::runCommand(const ToAmModule::Message& command, const typename Wor
     CommandScope scope(*this);
     auto response = std::make_unique<Response>();
     const int result = transactWithRetry<Word>(parameters, static_cast<typename Word::Result&>(*response));
+    if constexpr (std::is_same_v<Word, DeviceCommand::Ge>) flagQueryDone(result == 0);
     if (result == 0) {
         response->sessionId = command.sessionId;
         post(std::move(response));
@@ -191,9 +209,21 @@ void AmModule::endCommand() {
 
 // An answer whose tag is not '@' tells that the module raised event flags:
 // ask them at once, so the manager hears of them before the answer itself. An
-// answer to this query that is tagged again is not queried further.
+// answer to this query that is tagged again is not queried further. A query
+// that comes too soon after the last one is owed, and run when the pause ends.
 void AmModule::queryErrorFlags() {
     if (m_queryingErrorFlags) return;
+    if (flagQueryWait() != 0) {
+        m_flagQueryOwed = true;
+        return;
+    }
+    m_flagQueryOwed = false;
+    const std::uint32_t now = platform::tickMs();
+    if (m_flagQueriesInWindow == 0 || now - m_flagQueryWindowStart >= 1000) {
+        m_flagQueryWindowStart = now;
+        m_flagQueriesInWindow = 0;
+    }
+    ++m_flagQueriesInWindow;
     m_queryingErrorFlags = true;
     struct Reset {
         bool& flag;
@@ -202,6 +232,24 @@ void AmModule::queryErrorFlags() {
     const ToAmModule::GeCommand query;
     handle(query);
 }
+
+void AmModule::flagQueryDone(bool answered) {
+    const std::uint32_t now = platform::tickMs();
+    if (!answered)
+        m_nextFlagQueryAt = now + flagQueryBackOffMs;
+    else if (m_flagQueriesInWindow >= flagQueriesPerSecond)
+        m_nextFlagQueryAt = m_flagQueryWindowStart + 1000;
+    else
+        m_nextFlagQueryAt.reset();
+}
+
+std::uint32_t AmModule::flagQueryWait() const {
+    if (!m_nextFlagQueryAt) return 0;
+    const auto left = static_cast<std::int32_t>(*m_nextFlagQueryAt - platform::tickMs());
+    return left > 0 ? static_cast<std::uint32_t>(left) : 0;
+}
+
+bool AmModule::stopping() const { return m_stop.isSet(); }
 
 void AmModule::setStreaming(bool on) { setDriverMode(m_analogModule.get(), on ? 1 : 0); }
 

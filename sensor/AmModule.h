@@ -64,6 +64,10 @@ private:
     void beginCommand();
     void endCommand();
     void queryErrorFlags();
+    // Milliseconds until the next flag query may run (0: now).
+    std::uint32_t flagQueryWait() const;
+    void flagQueryDone(bool answered);
+    bool stopping() const;
     void setStreaming(bool on);
     void powerEnable(bool on);
 
@@ -82,5 +86,9 @@ private:
     Clock m_clock;
     // The error-flag query runs inside another transaction at most one deep.
     bool m_queryingErrorFlags = false;
+    std::optional<std::uint32_t> m_nextFlagQueryAt;  // tick before which no flag query runs
+    std::uint32_t m_flagQueryWindowStart = 0;
+    std::uint32_t m_flagQueriesInWindow = 0;
+    bool m_flagQueryOwed = false;  // a tagged answer met while queries pause
     platform::Event m_stop{platform::Event::Reset::Manual};
 };

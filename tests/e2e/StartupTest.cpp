@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "support/LpmProcess.h"
 
@@ -40,4 +46,28 @@ TEST(Startup, HelpAndBadArguments) {
     LpmProcess bad(data.path(), {"--bogus"});
     EXPECT_TRUE(bad.waitFor("unknown argument"));
     EXPECT_EQ(bad.stop(0), 2);
+}
+
+TEST(Startup, AStormOfSignalsWhileTheProgramEndsIsHarmless) {
+    TempFolder data;
+    LpmProcess lpm(data.path());
+    ASSERT_TRUE(lpm.waitFor("Thread 'PC' (0x")) << lpm.output();
+    // Signals keep coming until the process is gone, through the destruction
+    // of everything the handler might have touched. They go through a pidfd,
+    // which names this process only, even once its id is free again.
+    ASSERT_GT(lpm.pid(), 0);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, lpm.pid(), 0));
+    ASSERT_GE(pidfd, 0);
+    std::atomic<bool> ended{false};
+    std::thread storm([&] {
+        while (!ended && ::syscall(SYS_pidfd_send_signal, pidfd, SIGINT, nullptr, 0) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+    const int status = lpm.stop(SIGINT);
+    ended = true;
+    storm.join();
+    ::close(pidfd);
+    EXPECT_EQ(status, 0) << lpm.output();
+    EXPECT_EQ(lpm.output().find("runtime error"), std::string::npos) << lpm.output();
+    EXPECT_EQ(lpm.output().find("ThreadSanitizer"), std::string::npos) << lpm.output();
 }

@@ -379,4 +379,24 @@ TEST(AmModuleLife, ThreadIsNamedAndJoinedByTheDestructor) {
     EXPECT_TRUE(debug.contains(L"Received: *SA1.05\n\r\n"));
 }
 
+TEST(AmModuleLife, AModuleThatTagsEverythingIsAskedAtABoundedPaceAndStillStops) {
+    // A module in its boot loader: every read is the tag alone, signalled
+    // again at once, and it refuses the flag query.
+    platform::FakeBoard board;
+    auto link = std::make_shared<FakeModuleLink>();
+    link->answers["$GE\n"] = "@?BOOT\n";
+    platform::AnalogModuleLinkScope plugged(link);
+    auto module = std::make_unique<AmModule>();
+    link->stickStreamRead({true, "#"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto commands = link->commands();
+    const auto calls = link->calls();
+    const auto started = std::chrono::steady_clock::now();
+    module.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_GE(std::count(commands.begin(), commands.end(), "$GE\n"), 1);
+    EXPECT_LE(std::count(commands.begin(), commands.end(), "$GE\n"), 3);
+    EXPECT_LE(std::count(calls.begin(), calls.end(), "read"), 10) << "the stream waits while a query is owed";
+}
+
 }  // namespace

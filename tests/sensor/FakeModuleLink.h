@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,11 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_calls.push_back("read");
-            if (m_reads.empty()) {
+            if (stuckRead) {
+                // Signalled again at once: a module that always has this to say.
+                a = *stuckRead;
+                m_ready.set();
+            } else if (m_reads.empty()) {
                 a.bytes.clear();
             } else {
                 a = m_reads.front();
@@ -60,6 +65,15 @@ public:
             }
         }
         return deliver(a, buffer, capacity, returned);
+    }
+
+    // From now on every stream read returns this, and the ready event never rests.
+    void stickStreamRead(Answer a) {
+        {
+            std::lock_guard lock(m_mutex);
+            stuckRead = std::move(a);
+        }
+        m_ready.set();
     }
 
     // The next transactions answer these, in order.
@@ -114,4 +128,5 @@ private:
     std::deque<Answer> m_transactions;
     std::deque<Answer> m_reads;
     std::vector<std::string> m_calls;
+    std::optional<Answer> stuckRead;
 };

@@ -235,12 +235,6 @@ TEST(FirmwareUpgrade, AnswersThatEndIt) {
              return std::nullopt;
          },
          L"FU aborted in state 6"},
-        // The new firmware did not start: the module still runs its boot loader.
-        {"stays in the boot loader", [](const std::string& t) -> std::optional<std::string> {
-             if (t == "$VE") return "*DA1.00\n";
-             return std::nullopt;
-         },
-         L"FU aborted in state 8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,21 +250,38 @@ TEST(FirmwareUpgrade, AnswersThatEndIt) {
     }
 }
 
-TEST(FirmwareUpgrade, AnImageThatCannotBeReadLeavesTheModuleAsItIs) {
+TEST(FirmwareUpgrade, AModuleInItsBootLoaderWithoutAnImageEndsInTheFirmwareError) {
     // A module in its boot loader is written whatever the versions, but here
-    // there is no image to write.
+    // there is no image to write, and nothing else starts the module.
     Upgrade u;
     u.head.port.deliver(std::make_unique<FromAmModule::VeResponse>(DeviceCommand::VeResult{true, 100}));
     u.head.manager.processMessage();
     EXPECT_TRUE(u.debug.contains(L"AM updated is Started, -4\r\n"));
     EXPECT_FALSE(u.head.manager.upgradeInProgress());
     EXPECT_FALSE(u.head.manager.pcControlMode());
-    const Texts sent = u.head.sent();
-    ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(Texts(sent.begin(), sent.begin() + 4), (Texts{"PcControlMode 1", "DefaultStreamMode 0",
-                                                            "PcControlMode 0", "DefaultStreamMode 1"}));
-    EXPECT_EQ(sent[4], "__EV 2") << "the start-up goes on";
-    EXPECT_TRUE(u.head.events.take().empty()) << "no upgrade was started";
+    EXPECT_EQ(u.head.sent(), (Texts{"PcControlMode 1", "DefaultStreamMode 0", "PcControlMode 0",
+                                    "DefaultStreamMode 1"}))
+        << "no start-up: the boot loader answers none of it";
+    EXPECT_EQ(u.head.events.take(), (Texts{"firmwareUpgradeStarted", "firmwareError"}));
+}
+
+TEST(FirmwareUpgrade, AnImageTheModuleDoesNotStartIsWrittenOnce) {
+    // The whole image went in, but after its restart the module still runs
+    // its boot loader: writing the same image again would end the same way.
+    Upgrade u;
+    u.change([](const std::string& t) -> std::optional<std::string> {
+        if (t == "$VE") return "*DA1.00\n";
+        return std::nullopt;
+    });
+    u.images.write("AMA106.bin", sim::makeFirmwareImage(106, 3, allBut({1})));
+    u.restart();
+    EXPECT_TRUE(u.debug.contains(L"FU aborted in state 8"));
+    EXPECT_EQ(u.count("$RS 1"), 1u);
+    EXPECT_EQ(u.head.manager.upgradeAttempts(), 1);
+    EXPECT_FALSE(u.head.manager.pcControlMode());
+    EXPECT_FALSE(u.head.manager.upgradeInProgress());
+    // The scripted module's own version answer is its application's: it measures.
+    EXPECT_EQ(u.head.events.take(), (Texts{"firmwareUpgradeStarted", "firmwareError", "settingsReloaded 1 -1"}));
 }
 
 }  // namespace
