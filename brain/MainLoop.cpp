@@ -11,6 +11,8 @@ MainLoop::MainLoop(MessageSource am, MessageSource ui, MessageSource pc, TimerLi
 }
 
 bool MainLoop::round() {
+    // Asked first: queues that never run dry would hide the event behind them.
+    if (platform::shutdownRequested()) return false;
     const std::uint32_t result = core::verifyWaitResult(
         platform::waitAny(m_eventHandles, m_timers.timeToWaitForNextTimer()),
         "WaitForMultipleObjects(m_eventHandles.size(), &m_eventHandles[0], FALSE, timeToWaitForNextTimer())",
