@@ -108,7 +108,8 @@ void Brain::settingsReloaded(bool, int) {
     m_uiManager.settingsChanged();
 }
 
-void Brain::adValueReceived(const FromAmModule::AdResponse& response) { m_uiManager.sampleReceived(response.value); }
+// The answer is kept in the module's diagnostic readings, where the screen reads it.
+void Brain::adValueReceived(const FromAmModule::AdResponse&) { m_uiManager.sampleReceived(); }
 
 void Brain::readingReceived(const AmExposureRecord& record) {
     if (m_calculations) m_calculations->onExposureRecord(record);
@@ -185,7 +186,7 @@ void Brain::pcStreamData(const std::string& text) {
 
 void Brain::passThroughFailure(const PcRequestOrigin& origin) { m_pcCommsManager.sendPassThroughFailure(origin); }
 
-void Brain::showMessage(const std::wstring& text) { m_uiManager.wavelengthChanged(text); }
+void Brain::showMessage(const std::wstring& text) { m_uiManager.showMessage(text); }
 
 // ---- The battery --------------------------------------------------------------
 

@@ -1,52 +1,49 @@
 #include "screens/UiManager.h"
 
-#include "platform/Debug.h"
-#include "ui/Screen.h"
+#include "core/ConfigurationManager.h"
+#include "core/Failure.h"
+#include "screens/UiManagerInitializationState.h"
+#include "screens/UiManagerStates.h"
+#include "sensor/MeasuringModeValues.h"
 
-UiManager::State::State(UiManager& manager, std::uint32_t code) : m_manager(manager) {
-    manager.setCurrentScreenCode(code);
-}
-
-void UiManager::State::handle(const FromUiModule::PowerKeyHold&) { platform::debugPrint(L"Pressed Power\r\n"); }
-
-namespace {
-
-// The initialisation screen shows its view as soon as it is current.
-class InitializationState : public UiManager::State {
+class UiManager::Running {
 public:
-    explicit InitializationState(UiManager& manager) : State(manager, UiManager::InitializationScreen) {}
-    void entry() override {
-        m_manager.sendNewScreen(
-            std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Initializing"), std::vector<Ui::ScreenParamValue>{}));
+    explicit Running(UiManager& manager) : m_manager(manager) { ++m_manager.m_running; }
+    ~Running() {
+        if (--m_manager.m_running == 0) m_manager.m_replaced.clear();
     }
-    // The module's settings are in: on to the reading screen.
-    void settingsChanged() override { m_manager.showMeasurementScreen(); }
-};
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
 
-// A reading screen runs the measurement while it is shown.
-class ReadingState : public UiManager::State {
-public:
-    explicit ReadingState(UiManager& manager) : State(manager, UiManager::MeasurementScreen) {}
-    void entry() override { m_manager.out().startMeasurement(1); }
-    void exit() override { m_manager.out().stopMeasurement(); }
+private:
+    UiManager& m_manager;
 };
-
-}  // namespace
 
 UiManager::UiManager(UiManagerOutInterface& out) : m_out(out) { showInitializationScreen(); }
 
-UiManager::~UiManager() {
-    m_state.reset();
+UiManager::UiManager(UiManagerOutInterface& out, SentTap sent)
+    : m_out(out), m_sentTap(std::move(sent)), m_uiModule(UiModule::OnCallingThread{}) {
+    showInitializationScreen();
 }
 
-void UiManager::processMessage() {
-    std::unique_ptr<FromUiModule::Message> message = m_module.readMessage();
-    if (message && message->sequence == m_sequence && m_state) message->accept(*m_state);
+UiManager::~UiManager() {
+    if (m_state) m_state->exit();
+    m_state.reset();
+    m_replaced.clear();
+}
+
+void UiManager::processMessage() { dispatch(m_uiModule.readMessage()); }
+
+void UiManager::dispatch(std::unique_ptr<FromUiModule::Message> message) {
+    if (!message || !m_state || message->sequence != m_sequence) return;
+    Running running(*this);
+    message->accept(*m_state);
 }
 
 void UiManager::send(std::unique_ptr<ToUiModule::Message> message) {
     message->sequence = m_sequence;
-    m_module.postMessage(message);
+    if (m_sentTap) m_sentTap(*message);
+    m_uiModule.postMessage(message);
 }
 
 void UiManager::sendNewScreen(std::unique_ptr<ToUiModule::Message> message) {
@@ -54,27 +51,94 @@ void UiManager::sendNewScreen(std::unique_ptr<ToUiModule::Message> message) {
     send(std::move(message));
 }
 
-void UiManager::switchTo(std::unique_ptr<State> next) {
-    if (m_state) m_state->exit();
-    m_state.reset();
+void UiManager::setState(std::unique_ptr<State> next) {
+    CHECK_CONDITION(next != nullptr);
+    Running running(*this);
+    if (m_state) {
+        m_state->exit();
+        // The old state may be the one running this call: it goes when the
+        // outermost call returns.
+        m_replaced.push_back(std::move(m_state));
+    }
     m_state = std::move(next);
-    m_state->entry();
+    m_state->enter();
 }
 
-void UiManager::showInitializationScreen() { switchTo(std::make_unique<InitializationState>(*this)); }
+void UiManager::showInitializationScreen() { setState(std::make_unique<UiManagerInitializationState>(*this)); }
 
 void UiManager::showScreen(std::uint32_t code) {
-    if (code == InitializationScreen)
-        showInitializationScreen();
-    else
-        switchTo(std::make_unique<State>(*this, code));
+    Ui::Screen screen;
+    switch (code) {
+    case SetupScreen:
+        screen = ConfigurationManager::featureSet() != ConfigurationManager::featureSet1 ? Ui::Screens::instrumentSettings
+                                                                                           : Ui::Screens::vtSetup;
+        break;
+    case InitializationScreen: screen = Ui::Screens::initializing; break;
+    case CalibrationDueScreen: screen = Ui::Screens::calibrationDue; break;
+    case ZeroingScreen: screen = Ui::Screens::zeroing; break;
+    case DiagnosticScreen: screen = Ui::Screens::diagnostic; break;
+    case BatteryScreen: screen = Ui::Screens::battery; break;
+    case InternalScreen: screen = Ui::Screens::internalScreen; break;
+    case PcControlScreen: screen = Ui::Screens::pcControl; break;
+    default: return;
+    }
+    setState(newScreenState(*this, screen));
+}
+
+Ui::Screen UiManager::measurementScreen() {
+    const MeasuringModeSetting* setting = m_out.settings().measuringMode;
+    const std::uint32_t mode = setting ? setting->currentMode() : 1;
+    auto invalid = [](Ui::Screen fallback) {
+        REPORT_MESSAGE("Invalid measurement screen in config");
+        return fallback;
+    };
+    if (mode == MeasuringModeValues::Track) {
+        switch (ConfigurationManager::positionScreen()) {
+        case 5: return Ui::Screens::position;
+        case 6: return Ui::Screens::stability;
+        case 10:
+            if (m_out.hasPosition()) return Ui::Screens::absolutePosition;
+            return invalid(Ui::Screens::position);
+        default: return invalid(Ui::Screens::position);
+        }
+    }
+    if (mode == MeasuringModeValues::Dosage) return Ui::Screens::dosage;
+    if (mode == MeasuringModeValues::Exposure) return Ui::Screens::exposure;
+    switch (ConfigurationManager::measurementScreen()) {
+    case 0: return Ui::Screens::barChart;
+    case 1: return Ui::Screens::needle;
+    case 2: return Ui::Screens::lineGraph;
+    case 3: return Ui::Screens::numeric;
+    case 4: return Ui::Screens::passFail;
+    case 9: return Ui::Screens::pulseChart;
+    default: return invalid(Ui::Screens::barChart);
+    }
 }
 
 void UiManager::showMeasurementScreen() {
-    if (!m_out.settings().measuringMode)
+    if (!m_out.settings().measuringMode) {
         showScreen(SetupScreen);
-    else
-        switchTo(std::make_unique<ReadingState>(*this));
+        return;
+    }
+    setState(newScreenState(*this, measurementScreen()));
 }
 
-void UiManager::setKeypadFreeze(bool on) { send(std::make_unique<ToUiModule::KeypadFreeze>(on)); }
+void UiManager::setKeypadFreeze(bool freeze) { send(std::make_unique<ToUiModule::KeypadFreeze>(freeze)); }
+
+void UiManager::forward(void (State::*event)()) {
+    if (!m_state) return;
+    Running running(*this);
+    (m_state.get()->*event)();
+}
+
+void UiManager::showMessage(const std::wstring& text) {
+    if (!m_state) return;
+    Running running(*this);
+    m_state->showMessage(text);
+}
+
+void UiManager::loggingStatusChanged(CChannelsLog::Status status) {
+    if (!m_state) return;
+    Running running(*this);
+    m_state->logStatusUpdated(status);
+}

@@ -11,24 +11,9 @@ namespace {
 
 const std::array<std::wstring, screenCount>& screenNames() {
     static const std::array<std::wstring, screenCount> names{
-        L"Default",          L"Initializing",       L"CalibrationDue",
-        L"Zeroing",          L"Battery",            L"BarChart",
-        L"VTBarChart",       L"Needle",             L"VTNeedle",
-        L"Position",         L"VTPosition",         L"AbsolutePosition",
-        L"VTAbsolutePosition", L"LineGraph",        L"Stability",
-        L"Exposure",         L"Dosage",             L"VTDosage",
-        L"Diagnostic",       L"LCD",                L"InternalScreen",
-        L"InstrumentSettings", L"DisplaySettings",  L"SensorSettings",
-        L"FunctionSettings", L"VTSetup",            L"CalibrationOptions",
-        L"CalibrationFactor", L"ResponseGetReading", L"ResponseGetZero",
-        L"ResponseAdjustFactor", L"ResponseDisplayFactor", L"ResponseLineGraph",
-        L"PcControl",        L"LogSettings",        L"LogLineGraph",
-        L"LogBarChart",      L"LogNeedle",          L"LogPosition",
-        L"LogAbsolutePosition", L"LogFiles",        L"LogFileViewer",
-        L"LogStability",     L"LogFinished",        L"Numeric",
-        L"LogDiskOnKeyDisconnected", L"LogNumeric", L"PassFail",
-        L"LogPassFail",      L"WrongHW",            L"MainMenu",
-        L"PulseChart",       L"LogPulseChart",
+#define LPM_SCREEN(constant, name) L"" #name,
+#include "ui/ScreenList.h"
+#undef LPM_SCREEN
     };
     return names;
 }

@@ -11,7 +11,18 @@ namespace Ui {
 // Index into the table of screen names.
 using Screen = std::uint32_t;
 
-constexpr std::uint32_t screenCount = 53;
+// A constant for each screen: Ui::Screens::logBarChart, Ui::Screens::vtSetup.
+namespace Screens {
+enum : Screen {
+#define LPM_SCREEN(constant, name) constant,
+#include "ui/ScreenList.h"
+#undef LPM_SCREEN
+    count
+};
+}  // namespace Screens
+
+constexpr std::uint32_t screenCount = Screens::count;
+static_assert(screenCount == 53);
 
 // The name of a screen of the table (index 0 to screenCount - 1).
 const std::wstring& screenName(Screen screen);

@@ -301,8 +301,9 @@ TEST(BrainEvents, QueriedReadingsAndOtherEventsReachTheScreen) {
     EXPECT_EQ(s.calculations().function().latestSample().rawValue, 0.75);
     s.brain->queriedReadingReceived(9.0, true);
     EXPECT_EQ(s.calculations().function().latestSample().value, std::numeric_limits<double>::infinity());
+    const int samples = s.counts.samples;
     s.brain->adValueReceived(FromAmModule::AdResponse(DeviceCommand::IntResult{1234}));
-    EXPECT_EQ(s.counts.adValues, std::vector<std::int32_t>{1234});
+    EXPECT_EQ(s.counts.samples, samples + 1);
     s.brain->firmwareError();
     s.brain->firmwareUpgradeStarted();
     EXPECT_EQ(s.counts.messages, (std::vector<std::wstring>{L"Firmware error.\nPlease contact your Distributor.",

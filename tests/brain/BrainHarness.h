@@ -32,19 +32,18 @@ public:
     struct Counts {
         int samples = 0, readings = 0, frequencies = 0, energyReady = 0, positions = 0, exposures = 0,
             calculations = 0, settings = 0, power = 0;
-        std::vector<std::int32_t> adValues;
         std::vector<std::wstring> messages;
     };
     CountingScreen(UiManager& manager, Counts& counts, bool measure = true)
         : State(manager, UiManager::MeasurementScreen), m_counts(counts), m_measure(measure) {}
-    void entry() override {
-        if (m_measure) m_manager.out().startMeasurement(1);
+    void enter() override {
+        if (m_measure) out().startMeasurement(1);
     }
     void exit() override {
-        if (m_measure) m_manager.out().stopMeasurement();
+        if (m_measure) out().stopMeasurement();
     }
+    void show() override {}
     void sampleReceived() override { ++m_counts.samples; }
-    void sampleReceived(std::int32_t ad) override { m_counts.adValues.push_back(ad); }
     void readingUpdated() override { ++m_counts.readings; }
     void frequencyUpdated() override { ++m_counts.frequencies; }
     void energyReadyUpdated() override { ++m_counts.energyReady; }

@@ -1,0 +1,70 @@
+#include "screens/UiManagerStates.h"
+
+#include <functional>
+#include <map>
+
+#include "screens/UiManagerCalibrationDueScreenState.h"
+#include "screens/UiManagerInitializationState.h"
+#include "screens/UiManagerStandInState.h"
+
+namespace {
+
+using Factory = std::function<std::unique_ptr<UiManager::State>(UiManager&, Ui::Screen)>;
+
+template <typename T>
+Factory make() {
+    return [](UiManager& manager, Ui::Screen) { return std::make_unique<T>(manager); };
+}
+
+// A screen whose state is not built yet, with its screen code.
+Factory standIn(std::uint32_t code) {
+    return [code](UiManager& manager, Ui::Screen screen) {
+        return std::make_unique<UiManagerStandInState>(manager, code, screen);
+    };
+}
+
+const std::map<Ui::Screen, Factory>& factories() {
+    using M = UiManager;
+    namespace S = Ui::Screens;
+    static const std::map<Ui::Screen, Factory> table{
+        {S::initializing, make<UiManagerInitializationState>()},
+        {S::calibrationDue, make<UiManagerCalibrationDueScreenState>()},
+        {S::zeroing, standIn(M::ZeroingScreen)},
+        {S::battery, standIn(M::BatteryScreen)},
+        {S::barChart, standIn(M::MeasurementScreen)},
+        {S::needle, standIn(M::MeasurementScreen)},
+        {S::position, standIn(M::MeasurementScreen)},
+        {S::absolutePosition, standIn(M::MeasurementScreen)},
+        {S::lineGraph, standIn(M::MeasurementScreen)},
+        {S::stability, standIn(M::MeasurementScreen)},
+        {S::exposure, standIn(M::MeasurementScreen)},
+        {S::dosage, standIn(M::MeasurementScreen)},
+        {S::diagnostic, standIn(M::DiagnosticScreen)},
+        {S::lcd, standIn(M::InternalScreen)},
+        {S::internalScreen, standIn(M::InternalScreen)},
+        {S::instrumentSettings, standIn(M::SetupScreen)},
+        {S::displaySettings, standIn(M::SetupScreen)},
+        {S::sensorSettings, standIn(M::SetupScreen)},
+        {S::functionSettings, standIn(M::MeasurementScreen)},
+        {S::vtSetup, standIn(M::SetupScreen)},
+        {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
+        {S::responseGetReading, standIn(M::MeasurementScreen)},
+        {S::pcControl, standIn(M::PcControlScreen)},
+        {S::logSettings, standIn(M::InitializationScreen)},
+        {S::logFiles, standIn(M::InternalScreen)},
+        {S::numeric, standIn(M::MeasurementScreen)},
+        {S::passFail, standIn(M::MeasurementScreen)},
+        {S::mainMenu, standIn(M::SetupScreen)},
+        {S::pulseChart, standIn(M::MeasurementScreen)},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::unique_ptr<UiManager::State> newScreenState(UiManager& manager, Ui::Screen screen) {
+    const auto& table = factories();
+    const auto found = table.find(screen);
+    if (found == table.end()) return nullptr;
+    return found->second(manager, screen);
+}
