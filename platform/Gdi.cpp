@@ -8,6 +8,7 @@
 #include "platform/FontEngine.h"
 #include "platform/GdiObjects.h"
 #include "platform/LastError.h"
+#include "platform/TextCapture.h"
 
 namespace platform {
 inline namespace gdi {
@@ -34,6 +35,25 @@ RECT boxOf(int x, int y, int w, int h) {
 }
 
 Region* regionOf(HRGN r) { return r; }
+
+void noteText(HDC dc, TextRecord::Call call, std::wstring_view text, POINT at, const RECT* rect, UINT flags) {
+    TextRecord record;
+    record.call = call;
+    record.text = std::wstring(text);
+    if (const Font* font = dc->font()) {
+        record.face = font->logFont.lfFaceName;
+        record.height = font->logFont.lfHeight;
+        record.weight = font->logFont.lfWeight;
+    }
+    record.at = at;
+    if (rect) record.rect = *rect;
+    record.flags = flags;
+    record.align = dc->textAlign;
+    record.textColour = dc->textColour;
+    record.bkColour = dc->bkColour;
+    record.bkMode = dc->bkMode;
+    TextCapture::note(record);
+}
 
 }  // namespace
 
@@ -316,14 +336,19 @@ BOOL GetTextExtentExPointW(HDC dc, const wchar_t* text, int length, int maxExten
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const wchar_t* text, UINT length, const int*) {
     if (!dc) return fail(FALSE);
     if (length > 0 && !text) return fail(FALSE, ERROR_INVALID_PARAMETER);
-    dc->textOut(x, y, options, rect, textOf(text, static_cast<int>(length)));
+    const std::wstring_view view = textOf(text, static_cast<int>(length));
+    if (!view.empty() && TextCapture::active()) noteText(dc, TextRecord::Call::ExtTextOut, view, POINT{x, y}, rect, options);
+    dc->textOut(x, y, options, rect, view);
     return TRUE;
 }
 
 int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) {
     if (!dc) return fail(0);
     if (!rect || (length != 0 && !text)) return fail(0, ERROR_INVALID_PARAMETER);
-    return dc->drawText(textOf(text, length), *rect, format);
+    const std::wstring_view view = textOf(text, length);
+    if (!(format & DT_CALCRECT) && TextCapture::active())
+        noteText(dc, TextRecord::Call::DrawText, view, POINT{rect->left, rect->top}, rect, format);
+    return dc->drawText(view, *rect, format);
 }
 
 // ---- clipping and regions -------------------------------------------------------------

@@ -3,9 +3,15 @@
 #include <atomic>
 
 #include "ui/ScriptError.h"
+#include "ui/elements/ScriptBorderElement.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/ScriptImageElement.h"
+#include "ui/elements/ScriptLcdTestElement.h"
 #include "ui/elements/ScriptMenuElement.h"
 #include "ui/elements/ScriptMenubarElement.h"
+#include "ui/elements/ScriptPowerStatusElement.h"
+#include "ui/elements/ScriptSpecialTextElement.h"
+#include "ui/elements/ScriptTextElement.h"
 
 namespace Ui {
 
@@ -14,19 +20,32 @@ std::atomic<const ElementTypeRegistry*> installed{nullptr};
 }  // namespace
 
 std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
-    // The element types join this table as they are built, in the order
-    // "Text", "PowerStatus", "Menubar", "Menu", "Border", "Image", "Reading",
-    // "Barchart", "SpecialText", "Settings", "Needle", "Position",
-    // "LineGraph", "LCD", "Edit", "List", "PulseChart".
+    // Every type gui.json knows, in this order; a row without a factory is a
+    // type not built yet, which the layouts take for an unknown one.
     return {
+        {L"Text", makeElementFactory<ScriptTextElement>()},
+        {L"PowerStatus", makeElementFactory<ScriptPowerStatusElement>()},
         {L"Menubar", makeElementFactory<ScriptMenubarElement>()},
         {L"Menu", makeElementFactory<ScriptMenuElement>()},
+        {L"Border", makeElementFactory<ScriptBorderElement>()},
+        {L"Image", makeElementFactory<ScriptImageElement>()},
+        {L"Reading", {}},
+        {L"Barchart", {}},
+        {L"SpecialText", makeElementFactory<ScriptSpecialTextElement>()},
+        {L"Settings", {}},
+        {L"Needle", {}},
+        {L"Position", {}},
+        {L"LineGraph", {}},
+        {L"LCD", makeElementFactory<ScriptLcdTestElement>()},
+        {L"Edit", {}},
+        {L"List", {}},
+        {L"PulseChart", {}},
     };
 }
 
 const ElementFactory* ElementTypeRegistry::find(const std::wstring& typeName) const {
     for (const Row& row : m_rows)
-        if (row.typeName == typeName) return &row.factory;
+        if (row.typeName == typeName) return row.factory ? &row.factory : nullptr;
     return nullptr;
 }
 

@@ -40,7 +40,7 @@ public:
     explicit ElementTypeRegistry(std::vector<Row> rows) : m_rows(std::move(rows)) {}
 
     // The first row whose name equals typeName exactly (case counts); null
-    // when there is none.
+    // when there is none or that row has no factory.
     const ElementFactory* find(const std::wstring& typeName) const;
     // The same; no row is a ScriptError "UiScriptLayout: Unknown element 'Type'".
     const ElementFactory& factory(const std::wstring& typeName) const;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "platform/Resources.h"
 #include "platform/FontEngine.h"
 #include "platform/GdiTypes.h"
+#include "support/Pixels.h"
+#include "ui/ElementTypeRegistry.h"
 #include "ui/LayoutInterface.h"
 #include "ui/ScriptRef.h"
 #include "ui/elements/ScriptGuiElement.h"
@@ -71,6 +75,10 @@ protected:
     platform::BoxFontScope boxFont;
     platform::DebugCapture debug;
     RecordingLayout layout{context};
+    // Pre-filled with the sentinel colour; paint() draws onto it.
+    pixels::Canvas canvas{320, 240, sentinel};
+    // The element load() made.
+    std::unique_ptr<Ui::ScriptGuiElement> element;
 
     // A new element of that type, loaded from the entry's JSON object.
     template <typename Element>
@@ -80,6 +88,47 @@ protected:
         element->load(entry);
         layout.calls.clear();
         return element;
+    }
+
+    // The entry's "Type" made through the registry in force, under the name
+    // "E", and loaded; the calls of loading are forgotten. rootMembers are
+    // further members of the document's root ("Templates", for example).
+    Ui::ScriptGuiElement& load(const std::string& entryJson, const std::string& rootMembers = "") {
+        element.reset();
+        const Ui::ScriptRef entry =
+            loadDocument("{" + (rootMembers.empty() ? "" : rootMembers + ", ") + R"("Entry": )" + entryJson + "}")[L"Entry"];
+        element = Ui::ElementTypeRegistry::current().factory(entry[L"Type"].getString())(L"E", layout, context);
+        element->load(entry);
+        layout.calls.clear();
+        return *element;
+    }
+    template <typename Element>
+    Element& loadAs(const std::string& entryJson, const std::string& rootMembers = "") {
+        auto* typed = dynamic_cast<Element*>(&load(entryJson, rootMembers));
+        if (!typed) throw std::runtime_error("the registry made another class");
+        return *typed;
+    }
+    platform::SIZE measure(int availableWidth, int availableHeight) {
+        return element->measure(canvas.dc(), availableWidth, availableHeight);
+    }
+    // The passes of the element's layer onto the canvas, when it is visible.
+    void paint(const RECT& rect) {
+        if (!element->isVisible()) return;
+        if (element->layer() & Ui::LAYER_BACKGROUND) element->drawBackground(canvas.dc(), rect);
+        if (element->layer() & Ui::LAYER_FOREGROUND) element->drawForeground(canvas.dc(), rect);
+    }
+    std::vector<COLORREF> pixels() const { return canvas.pixels(); }
+    bool untouchedOutside(const RECT& rect) const {
+        return pixels::untouchedOutside(canvas.pixels(), canvas.width(), rect, sentinel);
+    }
+    // What the change asked of the layout, joined by ", "; "none" for nothing.
+    std::string routeOf(const std::function<void()>& change) {
+        layout.calls.clear();
+        change();
+        std::string out;
+        for (const std::string& call : layout.calls) out += (out.empty() ? "" : ", ") + call;
+        layout.calls.clear();
+        return out.empty() ? "none" : out;
     }
 
     template <typename T>

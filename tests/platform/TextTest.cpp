@@ -7,6 +7,7 @@
 
 #include "platform/FontEngine.h"
 #include "platform/Gdi.h"
+#include "platform/TextCapture.h"
 #include "support/Pixels.h"
 
 using namespace platform::gdi;
@@ -212,4 +213,39 @@ TEST(Text, RealGlyphsStayInsideTheTextCell) {
     const SIZE s = extent(c, text);
     const auto px = c.pixels();
     EXPECT_TRUE(pixels::untouchedOutside(px, 200, RECT{7, 9, 7 + s.cx + 1, 9 + s.cy}, SENTINEL));
+}
+
+TEST(Text, ACaptureWritesDownWhatWasDrawnWithTheContextsState) {
+    Canvas c(100, 40);
+    FontScope font(c.dc(), arial(-12, FW_BOLD));
+    SetTextColor(c.dc(), RGB(1, 2, 3));
+    SetTextAlign(c.dc(), TA_RIGHT | TA_TOP);
+    {
+        platform::TextCapture capture;
+        const RECT bounds{0, 0, 50, 20};
+        ExtTextOutW(c.dc(), 40, 2, ETO_OPAQUE, &bounds, L"abc", 3, nullptr);
+        ExtTextOutW(c.dc(), 0, 0, ETO_OPAQUE, &bounds, L"", 0, nullptr);  // a fill: no text
+        RECT measured{0, 0, 100, 40};
+        DrawTextW(c.dc(), L"measured", -1, &measured, DT_CALCRECT);
+        RECT box{5, 6, 90, 30};
+        DrawTextW(c.dc(), L"two\nlines", -1, &box, DT_CENTER);
+        const auto records = capture.records();
+        ASSERT_EQ(capture.texts(), (std::vector<std::wstring>{L"abc", L"two\nlines"}));
+        EXPECT_EQ(records[0].call, platform::TextRecord::Call::ExtTextOut);
+        EXPECT_EQ(records[0].face, L"Arial");
+        EXPECT_EQ(records[0].height, -12);
+        EXPECT_EQ(records[0].weight, FW_BOLD);
+        EXPECT_EQ(records[0].at.x, 40);
+        EXPECT_EQ(records[0].rect.right, 50);
+        EXPECT_EQ(records[0].flags, static_cast<UINT>(ETO_OPAQUE));
+        EXPECT_EQ(records[0].align, static_cast<UINT>(TA_RIGHT | TA_TOP));
+        EXPECT_EQ(records[0].textColour, RGB(1, 2, 3));
+        EXPECT_EQ(records[1].call, platform::TextRecord::Call::DrawText);
+        EXPECT_EQ(records[1].rect.left, 5);
+        EXPECT_EQ(records[1].rect.bottom, 30);
+        EXPECT_EQ(records[1].flags, static_cast<UINT>(DT_CENTER));
+    }
+    platform::TextCapture later;
+    ExtTextOutW(c.dc(), 0, 0, 0, nullptr, L"x", 1, nullptr);
+    EXPECT_EQ(later.texts().size(), 1u) << "only what is drawn while it lives";
 }

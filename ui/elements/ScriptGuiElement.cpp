@@ -2,16 +2,15 @@
 
 #include "ui/LayoutInterface.h"
 #include "ui/ScriptError.h"
+#include "ui/ScriptLayout.h"
 #include "ui/ScriptRef.h"
 
 namespace Ui {
 
-namespace {
-bool valueOf(const ScriptContextPropertyKey<bool>& key, bool fallback) {
-    const bool* value = key.get();
-    return value ? *value : fallback;
-}
-}  // namespace
+static_assert((keyBit(KEY_SOFTKEY1) | keyBit(KEY_SOFTKEY2) | keyBit(KEY_SOFTKEY3) | keyBit(KEY_SOFTKEY4)) == KEYS_SOFT);
+static_assert((keyBit(KEY_UP) | keyBit(KEY_DOWN) | keyBit(KEY_RIGHT) | keyBit(KEY_ENTER)) == KEYS_MENU);
+static_assert((KEYS_MENU | keyBit(KEY_LEFT)) == KEYS_ARROWS_ENTER);
+static_assert((KEYS_SOFT | KEYS_ARROWS_ENTER | keyBit(KEY_POWER)) == KEYS_ALL);
 
 void CollapseKeys::read(ScriptContext& context, const ScriptRef& entry) {
     m_isCollapsed = context.parsePropertyOrDefault<bool>(entry[L"IsCollapsed"], false);
@@ -28,9 +27,9 @@ ScriptContextOnChangedConnection CollapseKeys::subscribe(ScriptContext& context,
 bool CollapseKeys::update() {
     const bool horizontalBefore = horizontal();
     const bool verticalBefore = vertical();
-    m_collapsed = valueOf(m_isCollapsed, false);
-    m_hCollapsed = valueOf(m_isHCollapsed, false);
-    m_vCollapsed = valueOf(m_isVCollapsed, false);
+    m_collapsed = currentValue(m_isCollapsed, false);
+    m_hCollapsed = currentValue(m_isHCollapsed, false);
+    m_vCollapsed = currentValue(m_isVCollapsed, false);
     return horizontal() != horizontalBefore || vertical() != verticalBefore;
 }
 
@@ -43,7 +42,11 @@ ScriptGuiElement::ScriptGuiElement(const std::wstring& name, LayoutInterface& la
                                    bool ticks)
     : GuiElement(ticks), m_name(name), m_context(context), m_layout(layout), m_layer(layer) {}
 
-bool ScriptGuiElement::isVisible() const { return !m_collapsed && valueOf(m_isVisible, true); }
+void ScriptGuiElement::invalidateSelf() { m_layout.invalidate(*this); }
+
+void ScriptGuiElement::invalidateForegroundSelf() { m_layout.invalidateForeground(*this); }
+
+bool ScriptGuiElement::isVisible() const { return !m_collapsed && currentValue(m_isVisible, true); }
 
 platform::COLORREF ScriptGuiElement::foreColor() const {
     const unsigned long* colour = m_foreColor.get();
@@ -73,7 +76,7 @@ void ScriptGuiElement::load(const ScriptRef& entry) {
     }
 
     m_isVisible = m_context.parsePropertyOrDefault<bool>(entry[L"IsVisible"], true);
-    m_isVisibleConnection = m_context.registerOnChanged([this] { m_layout.invalidate(*this); }, m_isVisible);
+    m_isVisibleConnection = repaintOnChange(m_isVisible);
 
     m_collapse.read(m_context, entry);
     m_collapseConnection = m_collapse.subscribe(m_context, [this] {

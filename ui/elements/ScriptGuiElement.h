@@ -20,6 +20,21 @@ namespace Ui {
 class LayoutInterface;
 class ScriptRef;
 
+// The claimed-keys mask: bit n stands for key id n (0 to 3 the soft keys,
+// 4 Up, 5 Down, 6 Left, 7 Right, 8 Enter, 9 Power).
+constexpr unsigned long keyBit(int keyId) { return 1ul << keyId; }
+constexpr unsigned long KEYS_SOFT = 0x00F;          // the four soft keys
+constexpr unsigned long KEYS_MENU = 0x1B0;          // Up, Down, Right, Enter
+constexpr unsigned long KEYS_ARROWS_ENTER = 0x1F0;  // Up, Down, Left, Right, Enter
+constexpr unsigned long KEYS_ALL = 0x3FF;
+
+// The current value behind a key, or the fallback when the property is gone.
+template <typename T>
+T currentValue(const ScriptContextPropertyKey<T>& key, const T& fallback = T()) {
+    const T* value = key.get();
+    return value ? *value : fallback;
+}
+
 // The collapse flags of an element or group entry ("IsCollapsed",
 // "IsHCollapsed", "IsVCollapsed", false when absent) and the values last
 // seen. Collapsed alone takes both the width and the height.
@@ -80,6 +95,19 @@ public:
 protected:
     LayoutInterface& layout() const { return m_layout; }
     ScriptContext& context() const { return m_context; }
+
+    // Subscriptions for value properties: a change repaints the whole
+    // element, or only its foreground (values that change often).
+    template <typename... Keys>
+    ScriptContextOnChangedConnection repaintOnChange(const Keys&... keys) {
+        return m_context.registerOnChanged([this] { invalidateSelf(); }, keys...);
+    }
+    template <typename... Keys>
+    ScriptContextOnChangedConnection repaintForegroundOnChange(const Keys&... keys) {
+        return m_context.registerOnChanged([this] { invalidateForegroundSelf(); }, keys...);
+    }
+    void invalidateSelf();
+    void invalidateForegroundSelf();
 
     std::wstring m_name;
     ScriptContextPropertyKey<unsigned long> m_foreColor;
