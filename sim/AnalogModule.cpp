@@ -19,7 +19,13 @@ const char* const zeroTexts[5] = {"ZEROING FAILED", "ZEROING IN PROGRESS", "ZERO
                                   "ZEROING COMPLETED"};
 enum { zeroFailed, zeroInProgress, zeroNotStarted, zeroAborted, zeroCompleted };
 
-constexpr std::size_t maxQueuedLines = 200;  // the module's own stream buffer
+// The module's own stream buffer: 200 lines, or a tenth of a second of
+// them at fast rates, so that the bursts of the clock's steps all fit.
+std::size_t streamBufferLines(const AnalogModule::Options& o) {
+    const std::uint64_t perSecond =
+        o.streamPeriodMs ? std::uint64_t{std::max(o.linesPerPeriod, 1u)} * 1000 / o.streamPeriodMs : 0;
+    return std::max<std::size_t>(200, static_cast<std::size_t>(perSecond / 10));
+}
 
 const char* const badParameter = "?BAD PARAMETER";
 const char* const notSupported = "?NOT SUPPORTED";
@@ -75,6 +81,12 @@ std::string choiceAnswer(const ChoiceSetting& c) {
 }
 
 }  // namespace
+
+void AnalogModule::Options::setStreamRate(std::uint32_t linesPerSecond) {
+    const std::uint32_t rate = std::max(linesPerSecond, 1u);
+    streamPeriodMs = rate >= 1000 ? 1 : (1000 + rate / 2) / rate;
+    linesPerPeriod = rate >= 1000 ? rate / 1000 : 1;
+}
 
 AnalogModule::AnalogModule(Options options) : m_options(std::move(options)), m_random(m_options.seed) {
     m_bootLoaderAtPowerOn = m_options.startInBootLoader;
@@ -182,7 +194,7 @@ void AnalogModule::queueStreamLocked(std::string text) {
     if (!m_powered || !m_driverStreaming) return;  // nobody takes it
     const bool wasEmpty = m_stream.empty();
     m_stream.push_back(std::move(text));
-    while (m_stream.size() > maxQueuedLines) m_stream.pop_front();
+    while (m_stream.size() > streamBufferLines(m_options)) m_stream.pop_front();
     if (wasEmpty) signalIfWaitingLocked();
 }
 

@@ -50,6 +50,10 @@ public:
         bool reportAutoRange = false;
         // The module runs its boot loader at the first power-on.
         bool startInBootLoader = false;
+
+        // A period and lines per period that make this many lines a second:
+        // above a line a millisecond, several lines each millisecond.
+        void setStreamRate(std::uint32_t linesPerSecond);
     };
 
     explicit AnalogModule(Options options);

@@ -57,10 +57,7 @@ std::shared_ptr<AnalogModuleLink> makeDefaultAnalogModuleLink() {
         std::lock_guard lock(sim::g_mutex);
         head = sim::g_startHead;
         laser = sim::g_laserSteps;
-        // Above a line a millisecond, several lines each millisecond.
-        const std::uint32_t rate = sim::g_linesPerSecond;
-        options.streamPeriodMs = rate >= 1000 ? 1 : (1000 + rate / 2) / rate;
-        options.linesPerPeriod = rate >= 1000 ? rate / 1000 : 1;
+        options.setStreamRate(sim::g_linesPerSecond);
     }
     auto module = std::make_shared<sim::AnalogModule>(options);
     for (const auto& [atMs, watts] : laser) module->scheduleLaserPower(atMs, watts);

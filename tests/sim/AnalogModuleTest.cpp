@@ -174,6 +174,24 @@ TEST_F(Powered, StreamsPowerAtTenLinesASecondWhileReadingEventsAreOn) {
     EXPECT_EQ((second - first) & 0xFFFFFF, 100000u);
 }
 
+TEST(SimulatedModuleStream, TheFastestRateLosesNoLineOfAClockStep) {
+    // The real-time clock steps about every 10 ms: at 100,000 lines a second
+    // each step makes a thousand lines, and the buffer must hold them all.
+    AnalogModule::Options options;
+    options.setStreamRate(100'000);
+    AnalogModule module(options);
+    module.setPower(true);
+    module.setStreaming(true);
+    ask(module, "$__EV 1\n");
+    std::size_t lines = 0;
+    for (int step = 0; step < 10; ++step) {
+        module.advance(10);
+        for (std::string text = readStream(module); !text.empty(); text = readStream(module))
+            lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    EXPECT_EQ(lines, 10'000u);
+}
+
 TEST_F(Powered, NoStreamWhileTheDriverDoesNotStream) {
     ask(module, "$__EV 1\n");
     module.setStreaming(false);
