@@ -1,8 +1,11 @@
 // lpm: the laser power meter, on the simulated analog module.
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,25 +41,83 @@ void usage(std::FILE* out) {
         out);
 }
 
+// The options that take a value, which must follow them.
+constexpr const char* valueOptions[] = {"--data", "--battery", "--battery-speed", "--head",
+                                        "--laser", "--stream-rate", "--screenshot"};
+
+bool takesValue(const char* option) {
+    for (const char* name : valueOptions)
+        if (!std::strcmp(option, name)) return true;
+    return false;
+}
+
+// A plain decimal number ("12", "0.5", "2.5e-3") from text up to `stop` (or
+// the end); strtod alone would also take "0x10", "inf", "nan" and blanks.
+bool readDecimal(const char* text, char stop, double& value, const char*& end) {
+    const char* p = text;
+    const auto digits = [&p] {
+        const char* from = p;
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        return p != from;
+    };
+    bool any = digits();
+    if (*p == '.') {
+        ++p;
+        any = digits() || any;
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!digits()) return false;
+    }
+    if (*p != 0 && *p != stop) return false;
+    value = std::strtod(text, nullptr);
+    end = p;
+    return true;
+}
+
 bool readPercent(const char* text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == 0 && value >= 0 && value <= 1e6;
+    const char* end = nullptr;
+    return readDecimal(text, 0, value, end) && value >= 0 && value <= 1e6;
 }
 
 // "WATTS" or "WATTS@SECONDS": a step of the simulated laser.
 bool readLaserStep(const char* text) {
-    char* end = nullptr;
-    const double watts = std::strtod(text, &end);
-    if (end == text || !(watts >= 0 && watts < 1e6)) return false;
+    const char* end = nullptr;
+    double watts = 0;
+    if (!readDecimal(text, '@', watts, end) || !(watts < 1e6)) return false;
     double seconds = 0;
-    if (*end == '@') {
-        const char* at = end + 1;
-        seconds = std::strtod(at, &end);
-        if (end == at || !(seconds >= 0 && seconds < 1e7)) return false;
-    }
-    if (*end != 0) return false;
+    if (*end == '@' && (!readDecimal(end + 1, 0, seconds, end) || !(seconds < 1e7))) return false;
     sim::scheduleLaserPower(seconds, watts);
+    return true;
+}
+
+// Digits only: strtoul would take "-1" as the largest number there is.
+bool readRate(const char* text, std::uint32_t& rate) {
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno == ERANGE || *end != 0 || value > 100'000) return false;
+    rate = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// The data folder must be a folder, or not exist yet; "" would be the
+// current folder under another name.
+bool chooseDataFolder(const char* text) {
+    if (*text == 0) {
+        std::fputs("lpm: the data folder must be named (--data DIR)\n", stderr);
+        return false;
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(text, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+        std::fprintf(stderr, "lpm: the data folder '%s' is not a folder\n", text);
+        return false;
+    }
+    platform::setDataFolder(text);
     return true;
 }
 
@@ -72,11 +133,16 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
+        if (takesValue(argv[i]) && i + 1 == argc) {
+            std::fprintf(stderr, "lpm: %s needs a value\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             usage(stdout);
             return 0;
         } else if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
-            platform::setDataFolder(argv[++i]);
+            if (!chooseDataFolder(argv[++i])) return 2;
         } else if (!std::strcmp(argv[i], "--battery") && i + 1 < argc) {
             if (!readPercent(argv[++i], battery.charge) || battery.charge > 100) return badPercentage(argv[i]);
             battery.charge /= 100;
@@ -98,9 +164,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--stream-rate") && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long rate = std::strtoul(argv[++i], &end, 10);
-            if (end == argv[i] || *end != 0 || rate > 100'000 || !sim::chooseStreamRate(static_cast<std::uint32_t>(rate))) {
+            std::uint32_t rate = 0;
+            if (!readRate(argv[++i], rate) || !sim::chooseStreamRate(rate)) {
                 std::fprintf(stderr, "lpm: bad stream rate '%s' (1 to 100000 lines a second)\n", argv[i]);
                 return 2;
             }

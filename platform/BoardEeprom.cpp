@@ -52,16 +52,46 @@ bool BoardEeprom::fits(std::uint32_t address, std::uint32_t count) const {
 void BoardEeprom::closeFile() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_readOnly = false;
     m_openPath.clear();
+}
+
+// A file we may read but not write (a read-only folder or medium): its
+// settings hold for this run, and what changes is kept in memory only.
+bool BoardEeprom::openReadOnly(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    m_memory.assign(EEPROM_SIZE, 0xFF);
+    std::size_t done = 0;
+    while (regular && done < EEPROM_SIZE) {
+        const ssize_t n = ::pread(fd, m_memory.data() + done, EEPROM_SIZE - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!regular) return false;
+    m_readOnly = true;
+    m_openPath = path;
+    const std::string key = path.string() + "\nread-only";
+    if (key != m_lastReport) {
+        m_lastReport = key;
+        debugPrint(L"EEPROM file %hs is read-only: its settings are used, but changes will not be kept\r\n",
+                   path.string());
+    }
+    return true;
 }
 
 bool BoardEeprom::openFile(bool create) {
     const std::filesystem::path path = m_file();
-    if (m_fd >= 0 && path == m_openPath) return true;
+    if ((m_fd >= 0 || m_readOnly) && path == m_openPath) return true;
     closeFile();
 
     bool created = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && openReadOnly(path)) return true;
     if (fd < 0 && errno == ENOENT) {
         if (!create) return false;
         std::error_code ec;
@@ -109,6 +139,10 @@ bool BoardEeprom::read(std::uint32_t address, std::uint8_t* bytes, std::uint32_t
         return true;
     }
     if (!openFile(false)) return true;  // no file yet: a blank EEPROM
+    if (m_readOnly) {
+        std::memcpy(bytes, m_memory.data() + address, count);
+        return true;
+    }
     std::size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(address + done));
@@ -127,6 +161,10 @@ bool BoardEeprom::write(std::uint32_t address, const std::uint8_t* bytes, std::u
         return true;
     }
     if (!openFile(true)) return false;
+    if (m_readOnly) {
+        std::memcpy(m_memory.data() + address, bytes, count);
+        return true;
+    }
     if (!writeAll(m_fd, bytes, count, static_cast<off_t>(address))) {
         reportFileError(m_openPath, "cannot be written", errno);
         return false;

@@ -7,7 +7,9 @@
 // The file is looked up again at each access, so the EEPROM follows the data
 // folder when it changes. A missing file reads as blank and is created, full
 // of 0xFF, by the first write. A file of the wrong size is repaired once
-// (extended with 0xFF or cut to 2048 bytes) with one debug line.
+// (extended with 0xFF or cut to 2048 bytes) with one debug line. A file that
+// can be read but not written is read once and then kept in memory, with
+// one debug line that changes will not be kept.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +44,7 @@ private:
     // and `create` is false, or it cannot be opened.
     bool openFile(bool create);
     void closeFile();
+    bool openReadOnly(const std::filesystem::path& path);
     void reportFileError(const std::filesystem::path& path, const char* what, int error);
 
     std::mutex m_mutex;
@@ -49,6 +52,7 @@ private:
     std::vector<std::uint8_t> m_memory;
     std::filesystem::path m_openPath;
     int m_fd = -1;
+    bool m_readOnly = false;  // the file could only be read: m_memory holds its bytes
     std::string m_lastReport;
 };
 

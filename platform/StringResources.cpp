@@ -30,6 +30,8 @@ std::optional<std::vector<StringTableEntry>> readLanguageLibrary(const std::wstr
     StringTableFile file = parseStringTable(*bytes);
     for (const StringTableError& e : file.errors)
         debugPrint(L"Language file '%s' line %u: %hs\r\n", name, static_cast<unsigned>(e.line), e.message);
+    if (file.moreErrors)
+        debugPrint(L"Language file '%s': %u more lines skipped\r\n", name, static_cast<unsigned>(file.moreErrors));
     return std::move(file.entries);
 }
 

@@ -95,15 +95,25 @@ StringTableFile parseStringTable(std::string_view bytes) {
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
 
+        auto report = [&result, lineNumber](std::string message) {
+            if (result.errors.size() < StringTableFile::maxErrors)
+                result.errors.push_back({lineNumber, std::move(message)});
+            else
+                ++result.moreErrors;
+        };
+        if (line.size() > StringTableFile::maxLineBytes) {
+            report("line longer than " + std::to_string(StringTableFile::maxLineBytes) + " bytes");
+            continue;
+        }
         std::string error;
         std::optional<StringTableEntry> entry = parseLine(line, error);
         if (!error.empty()) {
-            result.errors.push_back({lineNumber, std::move(error)});
+            report(std::move(error));
         } else if (entry) {
             if (seen.insert(entry->id).second)
                 result.entries.push_back(std::move(*entry));
             else
-                result.errors.push_back({lineNumber, "id " + std::to_string(entry->id) + " given again"});
+                report("id " + std::to_string(entry->id) + " given again");
         }
     }
     return result;

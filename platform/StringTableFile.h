@@ -36,11 +36,17 @@ struct StringTableError {
 
 struct StringTableFile {
     std::vector<StringTableEntry> entries;  // in file order
-    std::vector<StringTableError> errors;   // lines that were skipped, and why
+    std::vector<StringTableError> errors;   // lines that were skipped, and why: the first maxErrors
+    std::size_t moreErrors = 0;             // skipped lines beyond those
+
+    static constexpr std::size_t maxErrors = 20;
+    // Longer lines are skipped unread: no text of the instrument comes near.
+    static constexpr std::size_t maxLineBytes = 16 * 1024;
 };
 
 // Reads every well-formed line; a malformed line, a line that is not valid
-// UTF-8 and the second entry of an id are skipped and reported.
+// UTF-8, a line longer than maxLineBytes and the second entry of an id are
+// skipped and reported.
 StringTableFile parseStringTable(std::string_view bytes);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "platform/Debug.h"
 #include "platform/LastError.h"
 #include "sim/FirmwareImage.h"
 
@@ -91,7 +92,10 @@ void AnalogModule::Options::setStreamRate(std::uint32_t linesPerSecond) {
 AnalogModule::AnalogModule(Options options) : m_options(std::move(options)), m_random(m_options.seed) {
     m_bootLoaderAtPowerOn = m_options.startInBootLoader;
     m_saved.head = headProfiles().front().name;
-    if (!m_options.stateFile.empty()) loadModuleState(m_options.stateFile, m_saved);
+    std::string why;
+    if (!m_options.stateFile.empty() && !loadModuleState(m_options.stateFile, m_saved, &why) && !why.empty())
+        platform::debugPrint(L"Simulated module: %hs ignored (%hs); starting from the defaults\r\n",
+                             m_options.stateFile.string(), why);
     m_instrument = m_saved.instrument;
     m_profile = findHeadProfile(m_saved.head);
     if (m_profile) m_source = m_profile->source;
@@ -169,7 +173,12 @@ void AnalogModule::loadHeadLocked() {
 
 void AnalogModule::persistLocked() {
     if (m_options.stateFile.empty()) return;
-    saveModuleState(m_options.stateFile, m_saved);
+    const bool saved = saveModuleState(m_options.stateFile, m_saved);
+    // Said once, not at every setting; a later success lets the next failure be said again.
+    if (!saved && !m_saveFailureSaid)
+        platform::debugPrint(L"Simulated module: %hs cannot be written; its state will not be kept\r\n",
+                             m_options.stateFile.string());
+    m_saveFailureSaid = !saved;
 }
 
 bool AnalogModule::setStreaming(bool on) {

@@ -261,6 +261,7 @@ private:
 
     // Firmware: the boot loader and the application flash (empty: the
     // factory image of the saved version, not materialised until needed).
+    bool m_saveFailureSaid = false;
     bool m_bootLoader = false;
     bool m_bootLoaderAtPowerOn = false;
     bool m_stayInBootLoader = false;

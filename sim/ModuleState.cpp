@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "core/Saturate.h"
+#include "platform/HostFile.h"
 #include "platform/Utf8.h"
 #include "ui/Json.h"
 
@@ -217,17 +217,20 @@ void write(Writer& w, const HeadSettings& h) {
 
 }  // namespace
 
-bool loadModuleState(const std::filesystem::path& file, ModuleState& state) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool loadModuleState(const std::filesystem::path& file, ModuleState& state, std::string* why) {
+    auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    platform::HostFileRead loaded = platform::readSmallRegularFile(file, maxModuleStateBytes);
+    if (!loaded.bytes) return refuse(loaded.missing ? std::string() : loaded.why);
     Json::Value j;
     try {
-        j = Json::parse(bytes);
-    } catch (const std::exception&) {  // a damaged file: the defaults stand
-        return false;
+        j = Json::parse(*loaded.bytes);
+    } catch (const std::exception& e) {  // a damaged file: the defaults stand
+        return refuse(std::string("not valid JSON: ") + e.what());
     }
-    if (!j.is<Json::Object>()) return false;
+    if (!j.is<Json::Object>()) return refuse("not a JSON object");
     read(j, "head", state.head);
     if (const Json::Value* heads = objectAt(j, "heads")) {
         for (const auto& profile : headProfiles()) {
@@ -282,7 +285,9 @@ bool saveModuleState(const std::filesystem::path& file, const ModuleState& state
         if (!out.flush()) return false;
     }
     std::filesystem::rename(temporary, file, ec);
-    return !ec;
+    if (!ec) return true;
+    std::filesystem::remove(temporary, ec);
+    return false;
 }
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 // program: the head plugged in, what each head saved, and the instrument's
 // own settings. Kept as JSON in one file of the data folder.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,9 +27,13 @@ struct ModuleState {
     InstrumentSettings instrument;
 };
 
-// False (state unchanged) when the file is missing or unreadable; fields
-// the file lacks keep their values.
-bool loadModuleState(const std::filesystem::path& file, ModuleState& state);
+// The largest state file read; anything bigger is not a state we wrote.
+constexpr std::size_t maxModuleStateBytes = 4 << 20;
+
+// False (state unchanged) when the file is missing or cannot be used, with
+// the reason in `why` (left empty for a missing file); fields the file lacks
+// keep their values. Only a regular file of at most maxModuleStateBytes is read.
+bool loadModuleState(const std::filesystem::path& file, ModuleState& state, std::string* why = nullptr);
 // Writes the whole state (through a temporary file, so a crash leaves the old one).
 bool saveModuleState(const std::filesystem::path& file, const ModuleState& state);
 

@@ -6,7 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/LpmProcess.h"
 
@@ -46,6 +50,31 @@ TEST(Startup, HelpAndBadArguments) {
     LpmProcess bad(data.path(), {"--bogus"});
     EXPECT_TRUE(bad.waitFor("unknown argument"));
     EXPECT_EQ(bad.stop(0), 2);
+}
+
+TEST(Startup, ValuesThatAreMissingOrNotWhatTheyLookLikeAreRefused) {
+    TempFolder data;
+    const auto file = data.path() / "a-file";
+    std::ofstream(file) << "x";
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--stream-rate"}, "lpm: --stream-rate needs a value"},
+        {{"--data"}, "lpm: --data needs a value"},
+        {{"--data", ""}, "lpm: the data folder must be named"},
+        {{"--data", file.string()}, "is not a folder"},
+        {{"--stream-rate", "-18446744073709551615"}, "lpm: bad stream rate"},
+        {{"--laser", "0x10"}, "lpm: bad laser step"},
+        {{"--laser", "1@nan"}, "lpm: bad laser step"},
+        {{"--battery", "1e1000"}, "lpm: bad percentage"},
+    };
+    for (const auto& c : cases) {
+        LpmProcess lpm(data.path(), c.args);
+        EXPECT_TRUE(lpm.waitFor(c.says)) << c.args.front() << lpm.output();
+        EXPECT_EQ(lpm.stop(0), 2) << c.args.front();
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "eeprom.bin"));
 }
 
 TEST(Startup, AStormOfSignalsWhileTheProgramEndsIsHarmless) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -83,6 +85,39 @@ TEST_F(EepromFileTest, FileOfTheWrongSizeIsRepairedWithOneLine) {
         ASSERT_EQ(capture.lines().size(), 1u) << size;
         EXPECT_NE(capture.lines()[0].find(L"repaired to 2048"), std::wstring::npos);
     }
+}
+
+TEST_F(EepromFileTest, AFileThatCannotBeWrittenIsStillRead) {
+    {
+        std::vector<char> bytes(platform::EEPROM_SIZE, 0x22);
+        bytes[7] = 0x33;
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    // Root writes everything: the check runs in a child without its privileges.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto readAsAnotherUser = [this] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        platform::DebugCapture capture;
+        auto eeprom = open();
+        std::uint8_t seven = 0, last = 0;
+        const std::uint8_t changed = 0x44;
+        const bool ok = eeprom->read(7, &seven, 1) && seven == 0x33 && eeprom->read(2047, &last, 1) &&
+                        last == 0x22 && eeprom->write(7, &changed, 1) && eeprom->read(7, &seven, 1) &&
+                        seven == 0x44 && eeprom->write(8, &changed, 1);
+        // Said once, however often it is written.
+        const bool saidOnce = capture.lines().size() == 1 &&
+                              capture.lines()[0].find(L"changes will not be kept") != std::wstring::npos;
+        std::_Exit(!ok ? 1 : !saidOnce ? 2 : 0);
+    };
+    EXPECT_EXIT(readAsAnotherUser(), ::testing::ExitedWithCode(0), "");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(fileBytes(file)[7], 0x33) << "nothing written";
 }
 
 TEST(EepromDataFolderTest, FollowsTheDataFolder) {

@@ -75,6 +75,25 @@ TEST(StringTableFile, KeepsTheFirstEntryOfAnId) {
     EXPECT_EQ(file.errors[0].message, "id 5 given again");
 }
 
+TEST(StringResources, AFileOfFaultsIsSummarisedAndAHugeLineIsSkippedUnread) {
+    lpmtest::TempFolder app;
+    platform::setAppFolder(app.path());
+    {
+        std::ofstream out(app.path() / "LangJapanese.dll", std::ios::binary);
+        out << "10000 \"" << std::string(50u << 20, 'x') << "\"\n";
+        out << "10001 \"kept\"\n";
+        for (int i = 0; i < 200'000; ++i) out << "10001 \"again\"\n";
+    }
+    platform::DebugCapture capture;
+    const auto entries = platform::readLanguageLibrary(L"LangJapanese.dll");
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(*entries, (std::vector<StringTableEntry>{{10001, L"kept"}}));
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), platform::StringTableFile::maxErrors + 1);
+    EXPECT_EQ(lines.front(), L"Language file 'LangJapanese.dll' line 1: line longer than 16384 bytes");
+    EXPECT_EQ(lines.back(), L"Language file 'LangJapanese.dll': 199981 more lines skipped");
+}
+
 TEST(StringResources, LanguageLibraryIsAFileOfTheApplicationFolder) {
     lpmtest::TempFolder app;
     platform::setAppFolder(app.path());

@@ -1,6 +1,7 @@
 // The simulated analog module, spoken to as the driver speaks to it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <boost/regex.hpp>
 #include <sstream>
 
+#include "platform/Debug.h"
 #include "platform/LastError.h"
 #include "platform/Wait.h"
 #include "sim/AnalogModule.h"
@@ -360,6 +363,50 @@ TEST(SimulatedModuleState, SavedSettingsOutliveTheProgram) {
     module.setPower(true);
     EXPECT_EQ(module.head(), "thermopile");
     EXPECT_EQ(ask(module, "$ET 0\n"), "@*2 LOW MED HIGH\n");
+}
+
+TEST(SimulatedModuleState, AStateFileThatIsNoFileIsIgnoredOnceAndTheDefaultsStand) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const wchar_t* why;
+    } cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         L"a folder, not a file"},
+        // Opening a FIFO for reading would wait for a writer.
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         L"not a regular file"},
+        // Sparse: 100 MB that take no room on the disk.
+        {"a huge file",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << R"({"head": "photodiode"})";
+             std::filesystem::resize_file(p, 100u << 20);
+         },
+         L"larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        AnalogModule::Options options;
+        options.stateFile = folder.path() / "analog-module.json";
+        c.make(options.stateFile);
+        platform::DebugCapture debug;
+        AnalogModule module(options);
+        module.setPower(true);
+        EXPECT_EQ(module.head(), "thermopile");
+        EXPECT_EQ(ask(module, "$HI\n").substr(0, 4), "@*TH");
+        EXPECT_TRUE(debug.contains(L"ignored (")) << debug.text();
+        EXPECT_TRUE(debug.contains(c.why)) << debug.text();
+        // Saving cannot replace a folder: said once, however often it is tried.
+        ask(module, "$ET 3\n");
+        ask(module, "$HC S\n");
+        ask(module, "$HC S\n");
+        const auto lines = debug.lines();
+        const auto said = std::count_if(lines.begin(), lines.end(), [](const std::wstring& l) {
+            return l.find(L"cannot be written") != std::wstring::npos;
+        });
+        EXPECT_EQ(said, std::string(c.what) == "a folder" ? 1 : 0);
+    }
 }
 
 TEST(SimulatedModuleTiming, RealTimeStreamsWithoutBeingAdvanced) {
