@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ElementFixture.h"
 #include "support/Pixels.h"
@@ -213,6 +214,30 @@ TEST_F(MenuTest, FitWidensTheMenuAndChangesRepaintOrRearrangeIt) {
     setBound(L"Entries", list);
     EXPECT_EQ(layout.calls, (std::vector<std::string>{"relayout", "invalidate"}));
     EXPECT_EQ(menu->contentSize(), (SIZE{65, 25}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a change of each property asks of the layout; the picture follows
+// Font, Fit and OnSubMenu only at its next rebuild.
+TEST_F(MenuTest, ChangesRebuildTheMenuOrWaitForTheNextRebuild) {
+    auto menu = make<ScriptMenuElement>(R"({"Font": {"'Bind": "F"}, "Fit": {"'Bind": "Fit"}, "SelectedIndex": {"'Bind": "Sel"},
+        "Commands": [{"Caption": {"'Bind": "Caption"}, "Function": "PopOverlayView"}, {"Caption": "B", "Function": "PopOverlayView"}]})");
+    const SIZE before = menu->contentSize();
+    const std::pair<std::function<void()>, std::vector<std::string>> cases[] = {
+        {[&] { setBound(L"Fit", Ui::UiString(L"MMMMMMMMMM")); }, {}},
+        {[&] { setBound(L"F", platform::LOGFONTW{}); }, {}},
+        {[&] { setBound(L"Sel", 1.0); }, {"relayout", "invalidate"}},  // the rebuild takes the new Fit
+        {[&] { setBound(L"Caption", Ui::UiString(L"A")); }, {"invalidate"}},
+    };
+    for (const auto& [change, expected] : cases) {
+        layout.calls.clear();
+        change();
+        EXPECT_EQ(layout.calls, expected);
+    }
+    EXPECT_GT(menu->contentSize().cx, before.cx);
 }
 
 }  // namespace

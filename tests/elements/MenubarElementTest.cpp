@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ElementFixture.h"
 #include "support/Pixels.h"
 #include "ui/elements/CommandCaption.h"
@@ -211,6 +213,27 @@ TEST_F(MenubarTest, DegenerateSizesDrawNoCaptions) {
         EXPECT_TRUE(pixels::untouchedOutside(canvas.pixels(), 320, RECT{rect.left, rect.top, rect.right, rect.top + 1},
                                              sentinel));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a change of each property asks of the layout.
+TEST_F(MenubarTest, ChangesRepaintTheBarOrNothing) {
+    auto bar = make<ScriptMenubarElement>(R"({"Font": {"'Bind": "F"},
+        "Commands": [{"Caption": {"'Bind": "Caption"}, "Function": "PopOverlayView"}]})");
+    const std::pair<std::function<void()>, std::vector<std::string>> cases[] = {
+        {[&] { setBound(L"Caption", Ui::UiString(L"New")); }, {"invalidate"}},
+        {[&] { setBound(L"KeypadFreeze", true); }, {"invalidate"}},
+        {[&] { setBound(L"F", platform::LOGFONTW{}); }, {}},
+    };
+    for (const auto& [change, expected] : cases) {
+        layout.calls.clear();
+        change();
+        EXPECT_EQ(layout.calls, expected);
+    }
+    EXPECT_EQ(shown(*bar)[0], "New");
 }
 
 }  // namespace

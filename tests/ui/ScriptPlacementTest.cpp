@@ -190,6 +190,8 @@ TEST_F(PlacementTest, APositionedViewIsPlacedLikeAnEntry) {
                           "Top": {"At": "Top"}}]})",
           true, RECT{0, 0, 320, 219});
     EXPECT_EQ(area, (RECT{280, 20, 310, 35}));
+    // The view's own margins move its window, not its entries inside it:
+    // moved by the space's top-left, A would lie 20 rows below its window.
     EXPECT_EQ(rectOf(L"::A"), (RECT{0, 0, 30, 15}));
     EXPECT_EQ(layout->items().at(0).rect, (RECT{0, 0, 30, 15}));
 
