@@ -211,8 +211,7 @@ void ScriptMenuElement::rebuild() {
     const auto commands = m_context.arrayProperty(m_commands);
     const int count = commands.size();
     const cegui::ScreenDc screen;
-    const platform::LOGFONTW* fontValue = m_font.get();
-    const cegui::Font font(fontValue ? *fontValue : scriptDefaultValue<platform::LOGFONTW>());
+    const cegui::Font font(currentValue(m_font, scriptDefaultValue<platform::LOGFONTW>()));
     cegui::SelectedObject fontSelection(m_picture, font);
     const cegui::TextColor textColour(m_picture, 0x000000);
     const cegui::BkMode mode(m_picture, platform::TRANSPARENT);
@@ -220,8 +219,7 @@ void ScriptMenuElement::rebuild() {
     const ScriptCommand* subMenu = m_subMenuCommand.get();
     const bool allArrows = subMenu && subMenu->isVisible();
     const platform::SIZE arrow = iconResourceSize(SUB_MENU_ICON);
-    const UiString* fit = m_fit.get();
-    const std::wstring fitText = fit ? fit->text() : std::wstring();
+    const std::wstring fitText = currentValue(m_fit).text();
     LONG widest = (fitText.empty() ? 0 : cegui::textExtent(m_picture, fitText).cx) + arrow.cx + ARROW_GAP;
     std::vector<CommandCaption> captions;
     std::vector<bool> arrows;
@@ -260,7 +258,7 @@ void ScriptMenuElement::rebuild() {
     // Entries that change after load may need another size.
     if (before != platform::SIZE{0, 0} && before != platform::SIZE{m_contentWidth, m_contentHeight})
         m_layout.requestRelayout();
-    m_layout.invalidate(*this);
+    invalidateSelf();
 }
 
 void ScriptMenuElement::draw(platform::HDC dc, const RECT& rect) {

@@ -29,7 +29,7 @@ public:
 
     void draw(platform::HDC dc, const platform::RECT& rect) override;
     void load(const ScriptRef& entry) override;
-    unsigned long claimedKeys() const override { return 0x1B0; }  // Up, Down, Right, Enter
+    unsigned long claimedKeys() const override { return KEYS_MENU; }
     void handleKey(int keyId) override;
     void userCommand(const std::wstring& word) override;
     platform::SIZE preferredSize(platform::HDC dc, int availableWidth, int availableHeight) override;

@@ -61,7 +61,7 @@ void ScriptMenubarElement::load(const ScriptRef& entry) {
     // The UI module's own flag, never the entry's.
     m_keypadFreeze = {L"$KeypadFreeze", &m_context.boundSet()};
     m_context.boundSet().initializeIfEmpty<bool>(m_keypadFreeze.name, PropertySlot::assign(false));
-    m_freezeConnection = m_context.registerOnChanged([this] { m_layout.invalidate(*this); }, m_keypadFreeze);
+    m_freezeConnection = repaintOnChange(m_keypadFreeze);
     updateSoftKeys();
 }
 
@@ -81,7 +81,7 @@ void ScriptMenubarElement::updateSoftKeys() {
     }
     if (m_pageIndex != 0) m_softKeys[0] = ScriptCommand::withIcon(PREVIOUS_PAGE_ICON, [this] { previousPage(); });
     if (m_pageIndex != lastPage) m_softKeys[3] = ScriptCommand::withIcon(NEXT_PAGE_ICON, [this] { nextPage(); });
-    m_layout.invalidate(*this);
+    invalidateSelf();
 }
 
 void ScriptMenubarElement::previousPage() {
@@ -111,30 +111,20 @@ void ScriptMenubarElement::handleKey(int keyId) {
     command.execute();
 }
 
-bool ScriptMenubarElement::keypadFrozen() const {
-    const bool* frozen = m_keypadFreeze.get();
-    return frozen && *frozen;
-}
-
-platform::LOGFONTW ScriptMenubarElement::font() const {
-    const platform::LOGFONTW* font = m_font.get();
-    return font ? *font : scriptDefaultValue<platform::LOGFONTW>();
-}
-
 void ScriptMenubarElement::draw(platform::HDC dc, const RECT& rect) {
     m_lastHeight = platform::height(rect);
     {
         cegui::SelectedObject pen(dc, platform::CreatePen(platform::PS_SOLID, 0, foreColor()), false);
         cegui::line(dc, POINT{rect.left, rect.top}, POINT{rect.right, rect.top});
     }
-    if (keypadFrozen())
+    if (currentValue(m_keypadFreeze, false))
         drawLocked(dc, rect);
     else
         drawCaptions(dc, rect);
 }
 
 void ScriptMenubarElement::drawLocked(platform::HDC dc, const RECT& rect) {
-    const cegui::Font font(this->font());
+    const cegui::Font font(currentValue(m_font, scriptDefaultValue<platform::LOGFONTW>()));
     cegui::SelectedObject selection(dc, font);
     cegui::TextColor text(dc, foreColor());
     cegui::BkColor back(dc, backColor());
@@ -149,7 +139,7 @@ void ScriptMenubarElement::drawCaptions(platform::HDC dc, const RECT& rect) {
     if (keyWidth <= 0 || keyHeight <= 0) return;
 
     // One size for every text caption: the smallest at which each fits its key.
-    platform::LOGFONTW font = this->font();
+    platform::LOGFONTW font = currentValue(m_font, scriptDefaultValue<platform::LOGFONTW>());
     std::array<CommandCaption, SOFT_KEYS> captions;
     LONG height = font.lfHeight;
     for (int key = 0; key < SOFT_KEYS; ++key) {

@@ -24,7 +24,7 @@ public:
 
     void draw(platform::HDC dc, const platform::RECT& rect) override;
     void load(const ScriptRef& entry) override;
-    unsigned long claimedKeys() const override { return 0x0F; }
+    unsigned long claimedKeys() const override { return KEYS_SOFT; }
     void handleKey(int keyId) override;
     platform::SIZE preferredSize(platform::HDC dc, int availableWidth, int availableHeight) override;
 
@@ -35,8 +35,6 @@ private:
     void updateSoftKeys();
     void previousPage();
     void nextPage();
-    bool keypadFrozen() const;
-    platform::LOGFONTW font() const;
     void drawLocked(platform::HDC dc, const platform::RECT& rect);
     void drawCaptions(platform::HDC dc, const platform::RECT& rect);
 
