@@ -5,6 +5,9 @@
 
 #include "screens/UiManagerCalibrationDueScreenState.h"
 #include "screens/UiManagerInitializationState.h"
+#include "screens/UiManagerInternalScreenStates.h"
+#include "screens/UiManagerMainMenuScreenState.h"
+#include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerStandInState.h"
 
 namespace {
@@ -40,8 +43,8 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::exposure, standIn(M::MeasurementScreen)},
         {S::dosage, standIn(M::MeasurementScreen)},
         {S::diagnostic, standIn(M::DiagnosticScreen)},
-        {S::lcd, standIn(M::InternalScreen)},
-        {S::internalScreen, standIn(M::InternalScreen)},
+        {S::lcd, make<UiManagerLcdScreenState>()},
+        {S::internalScreen, make<UiManagerInternalScreenState>()},
         {S::instrumentSettings, standIn(M::SetupScreen)},
         {S::displaySettings, standIn(M::SetupScreen)},
         {S::sensorSettings, standIn(M::SetupScreen)},
@@ -49,12 +52,12 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::vtSetup, standIn(M::SetupScreen)},
         {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
         {S::responseGetReading, standIn(M::MeasurementScreen)},
-        {S::pcControl, standIn(M::PcControlScreen)},
+        {S::pcControl, make<UiManagerPcControlState>()},
         {S::logSettings, standIn(M::InitializationScreen)},
         {S::logFiles, standIn(M::InternalScreen)},
         {S::numeric, standIn(M::MeasurementScreen)},
         {S::passFail, standIn(M::MeasurementScreen)},
-        {S::mainMenu, standIn(M::SetupScreen)},
+        {S::mainMenu, make<UiManagerMainMenuScreenState>()},
         {S::pulseChart, standIn(M::MeasurementScreen)},
     };
     return table;

@@ -1,0 +1,104 @@
+// The main-menu, service, PC-control and display-test views of the
+// project's gui.json, shown by the real UI module: keys move and choose,
+// the soft-key bar opens the service menu above its key (soft keys are
+// F5, F8, F9 and F10 on the device's keypad), and two golden
+// pictures of whole views.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Framebuffer.h"
+#include "support/Pixels.h"
+#include "ui/Screen.h"
+#include "UiModuleFixture.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+class MenuViews : public uitest::UiModuleFixture {
+protected:
+    void SetUp() override {
+        UiModuleFixture::SetUp();
+        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        start(text.str());
+    }
+    void showMainMenu(double selected) {
+        showScreen(L"MainMenu", {param(L"PowerStatus", PowerStatus(5)), param(L"SelectedIndex", selected, 5)});
+        replies();
+    }
+    static std::string request(const wchar_t* screen) {
+        return "SetScreenRequest " + std::to_string(Ui::screenFromName(screen)) + "@1";
+    }
+    std::string golden(const std::string& name) {
+        return pixels::compareWithGolden(name, platform::screenSnapshot(), platform::SCREEN_WIDTH,
+                                         platform::SCREEN_HEIGHT);
+    }
+};
+
+TEST_F(MenuViews, TheMainMenuWritesItsSelectionBackAndAsksForTheChosenScreen) {
+    showMainMenu(2);
+    EXPECT_EQ(*bound<double>(L"SelectedIndex"), 2);
+    press(VK_DOWN);
+    EXPECT_EQ(replies(), std::vector<std::string>{"ScreenParamChanged 5 kind 2@1"});
+    EXPECT_EQ(*bound<double>(L"SelectedIndex"), 3);
+    press(VK_RETURN);
+    EXPECT_EQ(replies(), std::vector<std::string>{request(L"InstrumentSettings")});
+    // The first soft key chooses as Enter does; Up from the top wraps to "Exit".
+    showMainMenu(0);
+    press(VK_UP);
+    press(VK_F5);
+    EXPECT_EQ(replies(), (std::vector<std::string>{"ScreenParamChanged 5 kind 2@1", request(L"Default")}));
+}
+
+TEST_F(MenuViews, TheServiceKeyOpensAMenuAboveItselfThatLeftCloses) {
+    showMainMenu(0);
+    press(VK_F9);
+    EXPECT_EQ(ui->menuLocation(), (Ui::MenuLocation{240, 220, Ui::MENU_RIGHT_AT_X | Ui::MENU_BOTTOM_AT_Y}));
+    press(VK_DOWN);
+    EXPECT_TRUE(replies().empty()) << "the main menu keeps its selection";
+    press(VK_LEFT);
+    press(VK_DOWN);
+    EXPECT_EQ(replies(), std::vector<std::string>{"ScreenParamChanged 5 kind 2@1"});
+    press(VK_F9);
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(replies(), std::vector<std::string>{request(L"LCD")});
+}
+
+TEST_F(MenuViews, GoldenMainMenuWithTheServiceMenuOpen) {
+    showMainMenu(4);
+    press(VK_F9);
+    press(VK_DOWN);
+    EXPECT_EQ(golden("main-menu"), "");
+}
+
+TEST_F(MenuViews, GoldenPcControlWithTheKeypadLocked) {
+    postAndServe(std::make_unique<ToUiModule::KeypadFreeze>(true), 1);
+    showScreen(L"PcControl",
+               {param(L"PowerStatus", PowerStatus(7)), param(L"Title", Ui::UiString(L"Remote Control Mode")),
+                param(L"Message", Ui::UiString(L"The LPM meter is presently under remote control.")),
+                param(L"ExtraMessage", Ui::UiString(L"\nThe Screen will not be updated and there will be no "
+                                                    L"response to the Keypad for the duration of the remote "
+                                                    L"control session."))});
+    EXPECT_EQ(golden("pc-control"), "");
+}
+
+TEST_F(MenuViews, TheServiceScreenAndTheDisplayTestLeadBack) {
+    showScreen(L"InternalScreen");
+    press(VK_DOWN);
+    press(VK_F5);
+    EXPECT_EQ(replies(), std::vector<std::string>{request(L"LCD")});
+    press(VK_F10);
+    EXPECT_EQ(replies(), std::vector<std::string>{request(L"MainMenu")});
+    showScreen(L"LCD");
+    press(VK_DOWN);
+    press(VK_F4);  // Power
+    EXPECT_EQ(replies(), std::vector<std::string>{request(L"InternalScreen")});
+}
+
+}  // namespace
