@@ -47,6 +47,7 @@ TEST_F(TextElementsTest, TextWrapsWithinTheWidthAndGrowsInHeight) {
     EXPECT_EQ(drawn.flags, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
     EXPECT_EQ(drawn.face, L"Arial");
     EXPECT_EQ(drawn.height, -12);
+    EXPECT_EQ(measure(0, 240), (SIZE{0, 3 * LINE})) << "a word a line when nothing fits";
 }
 
 TEST_F(TextElementsTest, TextDrawsInItsColoursWithItsAlignment) {
