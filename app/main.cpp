@@ -15,6 +15,7 @@
 #include "platform/Board.h"
 #include "platform/Framebuffer.h"
 #include "platform/Paths.h"
+#include "platform/PcLinkOptions.h"
 #include "platform/Png.h"
 #include "platform/Presenter.h"
 #include "platform/Thread.h"
@@ -37,6 +38,9 @@ void usage(std::FILE* out) {
         "  --laser WATTS[@SECONDS]  the simulated laser's power from that second on (may repeat)\n"
         "  --stream-rate LINES      stream lines per second of the simulated module (default 10)\n"
         "  --trace-readings         print each processed reading (\"Processed reading: ...\")\n"
+        "  --rs232 PATH             the RS232 link on this tty (default a new pseudo-terminal)\n"
+        "  --usb-port N             the USB link's TCP port on 127.0.0.1, the stream on N+1\n"
+        "                           (default 4380; 0 picks free ports)\n"
         "  --help       this text\n",
         out);
 }
@@ -130,6 +134,7 @@ int badPercentage(const char* text) {
 
 int main(int argc, char** argv) {
     sim::BatteryOptions battery;
+    platform::PcLinkOptions pcLink;
     bool headless = false;
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
@@ -171,6 +176,16 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--trace-readings")) {
             BrainCalculations::traceReadings(true);
+        } else if (!std::strcmp(argv[i], "--rs232") && i + 1 < argc) {
+            pcLink.rs232Path = argv[++i];
+        } else if (!std::strcmp(argv[i], "--usb-port") && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long port = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != 0 || port > 65535) {
+                std::fprintf(stderr, "lpm: bad USB port '%s' (0 to 65535)\n", argv[i]);
+                return 2;
+            }
+            pcLink.usbPort = static_cast<std::uint32_t>(port);
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {
@@ -183,6 +198,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    platform::setPcLinkOptions(pcLink);
+    platform::setPcLinkAnnouncedOnStdout(true);
     platform::setProcessBoard(std::make_unique<sim::SimBoard>(battery));
     platform::installShutdownSignals();
     cegui::installExceptionBanner();

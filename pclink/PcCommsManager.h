@@ -3,19 +3,22 @@
 // thread and posts answers and stream data back to their origin.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "pclink/FromPcCommsModule.h"
 #include "pclink/PcCommsManagerOutInterface.h"
 #include "pclink/PcCommsModule.h"
 #include "core/PcRequestOrigin.h"
+#include "pclink/ToPcCommsModule.h"
 #include "platform/Wait.h"
 
 class PcCommsManager : public FromPcCommsModule::Handler {
 public:
     explicit PcCommsManager(PcCommsManagerOutInterface& out);
-    ~PcCommsManager() override = default;
+    virtual ~PcCommsManager() = default;
 
-    platform::Handle getEvent() { return m_module.fromModuleQueue().readHandle(); }
+    platform::Handle getEvent() { return m_module.getManagerQueueEvent(); }
     void processMessage();
     void reset();
 
@@ -30,10 +33,17 @@ public:
 
     PcCommsModule& module() { return m_module; }
 
+#define LPM_PC_MANAGER_SLOT(Class, Payload) void handle(const FromPcCommsModule::Class& message) override;
+    LPM_FROM_PC_COMMS_MESSAGES(LPM_PC_MANAGER_SLOT)
+#undef LPM_PC_MANAGER_SLOT
+
 private:
     void post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin);
+    void linkEvent(const FromPcCommsModule::UsbAttach& message);
+    void linkEvent(const FromPcCommsModule::UsbDetach& message);
+    void linkEvent(const FromPcCommsModule::Message& message);
 
-    [[maybe_unused]] PcCommsManagerOutInterface& m_out;
+    PcCommsManagerOutInterface& m_out;
     PcRequestOrigin m_currentRequest{CommDirectUsb, 0};
     PcCommsModule m_module;
     bool m_streaming = false;

@@ -1,53 +1,91 @@
 #pragma once
-// Answers and stream data from the Brain thread to the "PC" thread.
+// Answers, stream data and transport controls from the PC command manager
+// to the "PC" thread. Each class carries its payload as a base (`text`,
+// `value`, `code`...); the origin is stamped by PcCommsModule::post.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "core/PcRequestOrigin.h"
+#include "core/TimeUtil.h"
+#include "pclink/PcLinkMessage.h"
+#include "pclink/PcMessageTables.h"
 
 namespace ToPcCommsModule {
 
 class Handler;
 
-class Message {
-public:
-    virtual ~Message() = default;
-    virtual void accept(Handler& handler) const = 0;
-    PcRequestOrigin origin;
+using Message = PcLinkMessage<Handler>;
+
+struct NoPayload {};
+struct Flag {
+    bool on = false;
+};
+struct Baud {
+    std::uint32_t baud = 0;
+};
+struct Text {
+    std::string text;
+};
+struct IntValue {  // BS: a PowerStatus; RC: -1 when nothing was asked
+    int value = 0;
+};
+struct Level {
+    std::uint32_t value = 0;
+};
+struct DateValue {
+    TimeUtil::Date date{2000, TimeUtil::january, 1};
+};
+struct TimeValue {
+    TimeUtil::TimeOfDay time{0, 0, 0};
+};
+struct Words {  // RK: words read from a word address
+    std::uint16_t address = 0;
+    std::vector<std::uint16_t> words;
+};
+struct Version {  // hundredths: 156 is 1.56
+    int version = 0;
+};
+struct CodeVersion {
+    std::wstring code;
+    int version = 0;
+};
+struct CodeVersionBuild {
+    std::wstring code;
+    int version = 0;
+    int build = 0;
+};
+struct Identity {
+    std::wstring code;
+    std::uint32_t serial = 0;
+    std::wstring name;
 };
 
-class Stream;
-class AzResponse;
-class SetBaudRate;
+#define LPM_TO_PC_CLASS(Class, Payload)                                           \
+    class Class final : public Message, public Payload {                          \
+    public:                                                                       \
+        template <typename... Args>                                               \
+        explicit Class(Args&&... args) : Payload{std::forward<Args>(args)...} {}  \
+        void accept(Handler& handler) const override;                             \
+    };
+LPM_TO_PC_COMMS_MESSAGES(LPM_TO_PC_CLASS, LPM_TO_PC_CLASS)
 
+// The receiving side: one slot per class, in table order.
 class Handler {
 public:
-    virtual ~Handler() = default;
-    virtual void handle(const Stream& message) = 0;
-    virtual void handle(const AzResponse& message) = 0;
-    virtual void handle(const SetBaudRate& message) = 0;
+#define LPM_TO_PC_SLOT(Class, Payload) virtual void handle(const Class& message) = 0;
+    LPM_TO_PC_COMMS_MESSAGES(LPM_TO_PC_SLOT, LPM_TO_PC_SLOT)
+#undef LPM_TO_PC_SLOT
+
+protected:
+    ~Handler() = default;
 };
 
-class Stream : public Message {
-public:
-    explicit Stream(std::string t) : text(std::move(t)) {}
-    void accept(Handler& handler) const override { handler.handle(*this); }
-    std::string text;
-};
-
-class AzResponse : public Message {
-public:
-    explicit AzResponse(std::string t) : text(std::move(t)) {}
-    void accept(Handler& handler) const override { handler.handle(*this); }
-    std::string text;
-};
-
-class SetBaudRate : public Message {
-public:
-    explicit SetBaudRate(std::uint32_t b) : baud(b) {}
-    void accept(Handler& handler) const override { handler.handle(*this); }
-    std::uint32_t baud;
-};
+#define LPM_TO_PC_ACCEPT(Class, Payload) \
+    inline void Class::accept(Handler& handler) const { handler.handle(*this); }
+LPM_TO_PC_COMMS_MESSAGES(LPM_TO_PC_ACCEPT, LPM_TO_PC_ACCEPT)
+#undef LPM_TO_PC_ACCEPT
+#undef LPM_TO_PC_CLASS
 
 }  // namespace ToPcCommsModule

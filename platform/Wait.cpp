@@ -50,11 +50,13 @@ std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutM
             return WAIT_TIMEOUT;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].revents & (POLLERR | POLLNVAL)) {
+            if (fds[i].revents & POLLNVAL) {
                 setLastError(ERROR_INVALID_HANDLE);
                 return WAIT_FAILED;
             }
-            if (fds[i].revents & POLLIN) {
+            // A socket or tty in error or hung up is signalled: its reader's
+            // next read tells what happened.
+            if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) {
                 handles[i]->waitSatisfied();
                 return WAIT_OBJECT_0 + static_cast<std::uint32_t>(i);
             }

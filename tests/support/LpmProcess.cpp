@@ -27,7 +27,8 @@ LpmProcess::LpmProcess(const std::filesystem::path& dataFolder, std::vector<std:
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     const std::string program = std::string(LPM_BINARY_DIR) + "/lpm";
-    std::vector<std::string> all = {program, "--headless", "--data", dataFolder.string()};
+    // Free USB ports, so that programs run side by side; a test may name its own.
+    std::vector<std::string> all = {program, "--headless", "--data", dataFolder.string(), "--usb-port", "0"};
     all.insert(all.end(), args.begin(), args.end());
     m_pid = ::fork();
     if (m_pid == 0) {

@@ -5,6 +5,7 @@
 
 #include "platform/Debug.h"
 #include "platform/Paths.h"
+#include "platform/PcLinkOptions.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     platform::setDebugToStderr(verbose && *verbose && *verbose != '0');
     // A UI thread started by a test reads the project's gui.json unless the test gives its own.
     platform::setAppFolder(LPM_SOURCE_DIR "/assets");
+    // A PC link a test builds listens on free ports, so that tests run side by side.
+    platform::setPcLinkOptions({"", 0});
     return RUN_ALL_TESTS();
 }
