@@ -4,6 +4,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +39,8 @@ void parseText(const std::string& text) {
           f.parameters == m[3].str() && f.hasLineEnd == m[4].matched && f.lineEnd == m[4].str());
     const PcCommands::Parsed parsed = PcCommands::parse(text);
     check((parsed.message != nullptr) != !parsed.answer.empty());
-    // The longest answer is the echo of "?UC '...'".
-    check(parsed.answer.size() <= text.size() + 6);
+    // No answer is longer than the longest constant, or the echo of "?UC '...'".
+    check(parsed.answer.size() <= std::max<std::size_t>(text.size() + 6, 20));
 }
 
 }  // namespace
