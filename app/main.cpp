@@ -46,8 +46,8 @@ void usage(std::FILE* out) {
 }
 
 // The options that take a value, which must follow them.
-constexpr const char* valueOptions[] = {"--data", "--battery", "--battery-speed", "--head",
-                                        "--laser", "--stream-rate", "--screenshot"};
+constexpr const char* valueOptions[] = {"--data",        "--battery",    "--battery-speed", "--head",    "--laser",
+                                        "--stream-rate", "--screenshot", "--rs232",         "--usb-port"};
 
 bool takesValue(const char* option) {
     for (const char* name : valueOptions)
@@ -97,14 +97,15 @@ bool readLaserStep(const char* text) {
     return true;
 }
 
-// Digits only: strtoul would take "-1" as the largest number there is.
-bool readRate(const char* text, std::uint32_t& rate) {
+// Digits only, at most `largest`: strtoul would take "-1" as the largest
+// number there is.
+bool readCount(const char* text, unsigned long largest, std::uint32_t& count) {
     if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
     errno = 0;
     char* end = nullptr;
     const unsigned long value = std::strtoul(text, &end, 10);
-    if (errno == ERANGE || *end != 0 || value > 100'000) return false;
-    rate = static_cast<std::uint32_t>(value);
+    if (errno == ERANGE || *end != 0 || value > largest) return false;
+    count = static_cast<std::uint32_t>(value);
     return true;
 }
 
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--stream-rate") && i + 1 < argc) {
             std::uint32_t rate = 0;
-            if (!readRate(argv[++i], rate) || !sim::chooseStreamRate(rate)) {
+            if (!readCount(argv[++i], 100'000, rate) || !sim::chooseStreamRate(rate)) {
                 std::fprintf(stderr, "lpm: bad stream rate '%s' (1 to 100000 lines a second)\n", argv[i]);
                 return 2;
             }
@@ -179,13 +180,10 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--rs232") && i + 1 < argc) {
             pcLink.rs232Path = argv[++i];
         } else if (!std::strcmp(argv[i], "--usb-port") && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long port = std::strtoul(argv[++i], &end, 10);
-            if (end == argv[i] || *end != 0 || port > 65535) {
+            if (!readCount(argv[++i], 65535, pcLink.usbPort)) {
                 std::fprintf(stderr, "lpm: bad USB port '%s' (0 to 65535)\n", argv[i]);
                 return 2;
             }
-            pcLink.usbPort = static_cast<std::uint32_t>(port);
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {
