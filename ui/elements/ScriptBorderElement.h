@@ -16,10 +16,10 @@ public:
     void load(const ScriptRef& entry) override;
     platform::SIZE preferredSize(platform::HDC dc, int availableWidth, int availableHeight) override;
 
+private:
     // Whole pixels, from 0 (a pen that still draws one pixel) to 1024.
     int thickness() const;
 
-private:
     ScriptContextPropertyKey<double> m_thickness;
     ScriptContextPropertyKey<bool> m_filled;
 };

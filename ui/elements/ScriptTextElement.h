@@ -20,13 +20,11 @@ public:
     void load(const ScriptRef& entry) override;
     platform::SIZE preferredSize(platform::HDC dc, int availableWidth, int availableHeight) override;
 
-    // The DrawText format: the alignment, with word breaks unless shrinking.
-    platform::UINT format() const { return m_format.flags; }
-
 private:
     void fitChanged();
     void takeFit();
 
+    // The DrawText format: the alignment, with word breaks unless shrinking.
     cegui::DrawTextFormat m_format;
     platform::UINT m_align = platform::DT_LEFT;
     ScriptContextPropertyKey<UiString> m_text;
