@@ -1,0 +1,16 @@
+#include "screens/UiManagerBargraphScreenState.h"
+
+#include "core/ConfigurationManager.h"
+#include "screens/ScreenParams.h"
+
+void UiManagerBargraphScreenState::show() {
+    refreshExponents();
+    std::vector<Ui::ScreenParamValue> params;
+    addCommonParams(params);
+    const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
+    showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(full ? L"BarChart" : L"VTBarChart"),
+                                                       std::move(params)));
+    ConfigurationManager::setMeasurementScreen(0);
+}
+
+void UiManagerBargraphScreenState::resetGraph() { sendParams({Ui::Params::Reading::GraphicReading.value(0.0)}); }
