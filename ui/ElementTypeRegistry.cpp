@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "ui/ScriptError.h"
+#include "ui/elements/ScriptBarchartElement.h"
 #include "ui/elements/ScriptBorderElement.h"
 #include "ui/elements/ScriptGuiElement.h"
 #include "ui/elements/ScriptImageElement.h"
@@ -10,6 +11,7 @@
 #include "ui/elements/ScriptMenuElement.h"
 #include "ui/elements/ScriptMenubarElement.h"
 #include "ui/elements/ScriptPowerStatusElement.h"
+#include "ui/elements/ScriptReadingElement.h"
 #include "ui/elements/ScriptSpecialTextElement.h"
 #include "ui/elements/ScriptTextElement.h"
 
@@ -29,8 +31,8 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"Menu", makeElementFactory<ScriptMenuElement>()},
         {L"Border", makeElementFactory<ScriptBorderElement>()},
         {L"Image", makeElementFactory<ScriptImageElement>()},
-        {L"Reading", {}},
-        {L"Barchart", {}},
+        {L"Reading", makeElementFactory<ScriptReadingElement>()},
+        {L"Barchart", makeElementFactory<ScriptBarchartElement>()},
         {L"SpecialText", makeElementFactory<ScriptSpecialTextElement>()},
         {L"Settings", {}},
         {L"Needle", {}},
