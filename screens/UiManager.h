@@ -89,6 +89,10 @@ public:
         void handle(const FromUiModule::SetScreenRequest& message) final { handleSetScreenRequest(message); }
 
     protected:
+        // The shared row builders act for the state that holds them.
+        friend class GraphTypeSelector;
+        friend class SettingsRows;
+
         // The id of the callback in this state's registry; ids stay valid
         // for the life of the state.
         std::uint32_t addCommand(std::function<void()> callback);

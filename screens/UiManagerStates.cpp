@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 
+#include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
 #include "screens/UiManagerMainMenuScreenState.h"
+#include "screens/UiManagerNumericScreenState.h"
 #include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerStandInState.h"
 
@@ -34,7 +36,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::calibrationDue, make<UiManagerCalibrationDueScreenState>()},
         {S::zeroing, standIn(M::ZeroingScreen)},
         {S::battery, standIn(M::BatteryScreen)},
-        {S::barChart, standIn(M::MeasurementScreen)},
+        {S::barChart, make<UiManagerBargraphScreenState>()},
         {S::needle, standIn(M::MeasurementScreen)},
         {S::position, standIn(M::MeasurementScreen)},
         {S::absolutePosition, standIn(M::MeasurementScreen)},
@@ -55,7 +57,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::pcControl, make<UiManagerPcControlState>()},
         {S::logSettings, standIn(M::InitializationScreen)},
         {S::logFiles, standIn(M::InternalScreen)},
-        {S::numeric, standIn(M::MeasurementScreen)},
+        {S::numeric, make<UiManagerNumericScreenState>()},
         {S::passFail, standIn(M::MeasurementScreen)},
         {S::mainMenu, make<UiManagerMainMenuScreenState>()},
         {S::pulseChart, standIn(M::MeasurementScreen)},

@@ -19,6 +19,7 @@ protected:
 }  // namespace
 
 TEST_F(StartupScreens, TheDueDatesDecideWhatFollowsTheInitialisationScreen) {
+    setEdition(2);  // the full feature set's bar graph view
     // Today is 15 June 2026.
     const Date yesterday(2026, TimeUtil::june, 14), today(2026, TimeUtil::june, 15), lastYear(2025, TimeUtil::june, 16);
     struct Case {
@@ -65,12 +66,14 @@ TEST_F(StartupScreens, TheDueDatesDecideWhatFollowsTheInitialisationScreen) {
     }
 }
 
-TEST_F(StartupScreens, ASecondSettingsReloadOnTheReadingScreenChangesNothing) {
+TEST_F(StartupScreens, ASecondSettingsReloadOnTheReadingScreenKeepsIt) {
+    setEdition(2);
     ui->settingsChanged();
     ASSERT_EQ(shown(), L"BarChart");
     const std::size_t before = sent.size();
     ui->settingsChanged();
-    EXPECT_EQ(sent.size(), before);
+    // The reading screen sends its rows again, but shows no other view.
+    for (std::size_t i = before; i < sent.size(); ++i) EXPECT_NE(sent[i].kind, "SetScreen");
 }
 
 TEST_F(StartupScreens, ARequestedCalibrationDueScreenWithNothingDueHasAnEmptyMessage) {

@@ -160,6 +160,7 @@ TEST_F(UiManagerState, ChangeCallbacksRunAfterTheWriteAndUnknownTokensChangeNoth
 
 TEST_F(UiManagerState, ScreenRequestsOpenTheirStatesAndOthersAreIgnored) {
     setModes({2});
+    setEdition(2);  // the full feature set's bar graph view
     ConfigurationManager::setMeasurementScreen(3);
     const std::pair<const wchar_t*, std::uint32_t> opened[] = {
         {L"Initializing", 1}, {L"CalibrationDue", 3}, {L"Zeroing", 4}, {L"Battery", 6}, {L"BarChart", 2},

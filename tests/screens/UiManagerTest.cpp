@@ -183,6 +183,7 @@ TEST_F(UiManagerScreens, TheReadingScreenFollowsTheModeAndTheStoredScreen) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stored " << c.measurementScreen << "/"
                                         << c.positionScreen << (c.hasPosition ? " with position" : ""));
         setModes({7, c.mode}, 1);
+        setEdition(2);  // the full feature set's bar graph view
         ConfigurationManager::setMeasurementScreen(c.measurementScreen);
         ConfigurationManager::setPositionScreen(c.positionScreen);
         out.answers.hasPosition = c.hasPosition;
