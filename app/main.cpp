@@ -18,6 +18,7 @@
 #include "platform/PcLinkOptions.h"
 #include "platform/Png.h"
 #include "platform/Presenter.h"
+#include "platform/TextCapture.h"
 #include "platform/Thread.h"
 #include "sim/DefaultAnalogModule.h"
 #include "sim/HeadProfiles.h"
@@ -38,6 +39,7 @@ void usage(std::FILE* out) {
         "  --laser WATTS[@SECONDS]  the simulated laser's power from that second on (may repeat)\n"
         "  --stream-rate LINES      stream lines per second of the simulated module (default 10)\n"
         "  --trace-readings         print each processed reading (\"Processed reading: ...\")\n"
+        "  --trace-text             print each text drawn on the screen (\"Drawn text: ...\")\n"
         "  --rs232 PATH             the RS232 link on this tty (default a new pseudo-terminal)\n"
         "  --usb-port N             the USB link's TCP port on 127.0.0.1, the stream on N+1\n"
         "                           (default 4380; 0 picks free ports)\n"
@@ -177,6 +179,8 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--trace-readings")) {
             BrainCalculations::traceReadings(true);
+        } else if (!std::strcmp(argv[i], "--trace-text")) {
+            platform::TextCapture::setTrace(true);
         } else if (!std::strcmp(argv[i], "--rs232") && i + 1 < argc) {
             pcLink.rs232Path = argv[++i];
         } else if (!std::strcmp(argv[i], "--usb-port") && i + 1 < argc) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <set>
 
+#include "platform/Debug.h"
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,7 @@ std::set<TextCapture*>& captures() {
     return c;
 }
 std::atomic<int> liveCaptures{0};
+std::atomic<bool> tracing{false};
 }  // namespace
 
 TextCapture::TextCapture() {
@@ -26,9 +29,12 @@ TextCapture::~TextCapture() {
     --liveCaptures;
 }
 
-bool TextCapture::active() { return liveCaptures.load() > 0; }
+bool TextCapture::active() { return liveCaptures.load() > 0 || tracing.load(); }
+
+void TextCapture::setTrace(bool on) { tracing = on; }
 
 void TextCapture::note(const TextRecord& record) {
+    if (tracing) debugPrint(L"Drawn text: %s\r\n", record.text.c_str());
     std::lock_guard lock(capturesMutex);
     for (TextCapture* capture : captures()) {
         std::lock_guard own(capture->m_mutex);

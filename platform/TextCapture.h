@@ -44,6 +44,9 @@ public:
     // Used by the drawing calls: writes the record into every live capture.
     static void note(const TextRecord& record);
     static bool active();
+    // Every text drawn also goes to the debug output as "Drawn text: ..."
+    // (for end-to-end tests, which see the program only from outside).
+    static void setTrace(bool on);
 
 private:
     mutable std::mutex m_mutex;

@@ -1,5 +1,5 @@
-// The real program shows its start-up picture and then the initialisation
-// view of the project's gui.json.
+// The real program shows its start-up picture and then the views of the
+// project's gui.json.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,13 @@ using namespace std::chrono_literals;
 TEST(InitialisationView, FollowsTheStartupPictureOnTheScreen) {
     TempFolder data;
     const auto picture = data.path() / "screen.png";
-    // The view has no elements yet: it is its white background, all over the screen.
+    // The views have white backgrounds and the start-up picture is dark: once
+    // a view (the initialisation view, then the reading screen) has painted
+    // over the picture, most of the screen is white.
     auto whiteScreen = [](const platform::Surface& screen) {
-        return std::all_of(screen.pixels.begin(), screen.pixels.end(),
-                           [](platform::COLORREF c) { return (c & 0xFFFFFF) == 0xFFFFFF; });
+        const auto white = std::count_if(screen.pixels.begin(), screen.pixels.end(),
+                                         [](platform::COLORREF c) { return (c & 0xFFFFFF) == 0xFFFFFF; });
+        return white * 4 >= static_cast<std::ptrdiff_t>(screen.pixels.size()) * 3;
     };
     bool shown = false;
     std::string output;

@@ -1,0 +1,74 @@
+// The live reading of the real program on its numeric screen: the value the
+// Reading element draws follows the simulated laser when its power steps.
+// What the screen draws is watched through the program's drawn-text trace
+// (--trace-text), not through the pixels of its glyphs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/LpmProcess.h"
+
+using lpmtest::LpmProcess;
+using lpmtest::TempFolder;
+
+namespace {
+
+// The digits the screen drew alone on a line: the Reading element's value
+// (its unit is drawn apart; the statistics are drawn with their units).
+std::vector<double> drawnValues(const std::string& out) {
+    static const std::regex line(R"(Drawn text: (-?\d+\.\d+)\r?\n)");
+    std::vector<double> values;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+        values.push_back(std::stod((*it)[1]));
+    return values;
+}
+
+bool near(double v, double target) { return std::fabs(v - target) <= 0.02 * target; }
+
+// A new instrument whose stored reading screen is the numeric one.
+void storeNumericScreen(const std::filesystem::path& data) {
+    std::string eeprom(2048, '\xFF');
+    eeprom[54] = 3;  // the last measurement screen: numeric
+    eeprom[55] = 0;
+    std::ofstream(data / "eeprom.bin", std::ios::binary) << eeprom;
+}
+
+}  // namespace
+
+TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
+    TempFolder data;
+    storeNumericScreen(data.path());
+    LpmProcess lpm(data.path(), {"--trace-text", "--laser", "1", "--laser", "2@6"});
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
+
+    // The thermopile settles at each power within a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    bool settledHigh = false;
+    while (!settledHigh && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<double> values = drawnValues(lpm.output());
+        settledHigh = std::count_if(values.begin(), values.end(), [](double v) { return near(v, 2.0); }) >= 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
+    const std::string out = lpm.output();
+    ASSERT_TRUE(settledHigh) << out;
+
+    const std::vector<double> values = drawnValues(out);
+    // Up to 1 W first, then on to 2 W: the first power was shown settled, and
+    // nothing before the step went past it.
+    const auto step = std::find_if(values.begin(), values.end(), [](double v) { return v > 1.05; });
+    ASSERT_NE(step, values.end());
+    EXPECT_TRUE(std::any_of(values.begin(), step, [](double v) { return near(v, 1.0); })) << out;
+    EXPECT_TRUE(std::all_of(step, values.end(), [](double v) { return v > 1.0 && v < 2.05; })) << out;
+    EXPECT_NE(out.find("Drawn text: W\r\n"), std::string::npos) << "the unit beside the value";
+    EXPECT_EQ(out.find("ScriptError"), std::string::npos);
+}
