@@ -231,6 +231,40 @@ std::wstring ConfigurationManager::editionName(std::uint32_t e) { return edition
 std::wstring ConfigurationManager::editionCode2(std::uint32_t e) { return editionRow(e).code2; }
 std::wstring ConfigurationManager::editionCode4(std::uint32_t e) { return editionRow(e).code4; }
 
+bool ConfigurationManager::readRawWords(std::uint32_t byteAddress, std::uint32_t count,
+                                        std::vector<std::uint16_t>& words) {
+    if (byteAddress > platform::EEPROM_SIZE || count > (platform::EEPROM_SIZE - byteAddress) / 2) return false;
+    std::vector<std::uint8_t> bytes(2 * std::size_t{count});
+    platform::Board& board = platform::board();
+    {
+        std::lock_guard lock(g_lock);
+        if (!board.readEeprom(byteAddress, bytes.data(), 2 * count)) return false;
+    }
+    words.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+        words.push_back(static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+    return true;
+}
+
+ConfigurationManager::RawWrite ConfigurationManager::writeRawWords(std::uint32_t byteAddress,
+                                                                   const std::vector<std::uint16_t>& words) {
+    const std::size_t count = words.size();
+    if (byteAddress > platform::EEPROM_SIZE || count > (platform::EEPROM_SIZE - byteAddress) / 2)
+        return RawWrite::outOfRange;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t w : words) {
+        bytes.push_back(static_cast<std::uint8_t>(w));
+        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+    }
+    std::vector<std::uint8_t> back(bytes.size());
+    platform::Board& board = platform::board();
+    std::lock_guard lock(g_lock);
+    board.writeEeprom(byteAddress, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (!board.readEeprom(byteAddress, back.data(), static_cast<std::uint32_t>(back.size())) || back != bytes)
+        return RawWrite::verifyFailed;
+    return RawWrite::written;
+}
+
 std::uint32_t ConfigurationManager::mainMenuIndex() {
     std::lock_guard lock(g_lock);
     return g_mainMenuIndex;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ConfigurationManager {
 public:
@@ -102,6 +103,17 @@ public:
     static std::wstring editionName(std::uint32_t edition);
     static std::wstring editionCode2(std::uint32_t edition);
     static std::wstring editionCode4(std::uint32_t edition);
+
+    // The PC's raw EEPROM words (16 bits, low byte first, from a byte
+    // address), in one hold of the settings lock, so that no setting is
+    // seen half-written. Nothing here caches EEPROM values: every getter
+    // reads afresh, so what the PC writes counts at once.
+    enum class RawWrite { written, outOfRange, verifyFailed };
+    // False, and nothing read, when the words do not fit in the EEPROM.
+    static bool readRawWords(std::uint32_t byteAddress, std::uint32_t count, std::vector<std::uint16_t>& words);
+    // Writes every word, then reads them back; verifyFailed at the first
+    // that differs (nothing is undone). Nothing is written out of range.
+    static RawWrite writeRawWords(std::uint32_t byteAddress, const std::vector<std::uint16_t>& words);
 
     // The main menu's last entry; kept in memory only, 0 at program start.
     static std::uint32_t mainMenuIndex();

@@ -1,37 +1,54 @@
 #pragma once
-// The PC link on the Brain thread: it handles the commands of the "PC"
-// thread and posts answers and stream data back to their origin.
+// The logic side of the PC link, on the Brain thread: it handles the
+// commands that thread PC parsed, asks the Brain for what they need through
+// PcCommsManagerOutInterface, and posts the answers back to the port and
+// request id they came from. It keeps the PC-control (host) mode, the
+// stream mode, the keypad freeze the PC asked for and the screen capture.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "core/PcRequestOrigin.h"
+#include "core/Timer.h"
 #include "pclink/FromPcCommsModule.h"
 #include "pclink/PcCommsManagerOutInterface.h"
 #include "pclink/PcCommsModule.h"
-#include "core/PcRequestOrigin.h"
+#include "pclink/ScreenCapture.h"
 #include "pclink/ToPcCommsModule.h"
 #include "platform/Wait.h"
 
-class PcCommsManager : public FromPcCommsModule::Handler {
+class PcCommsManager final : public FromPcCommsModule::Handler {
 public:
-    explicit PcCommsManager(PcCommsManagerOutInterface& out);
-    virtual ~PcCommsManager() = default;
+    // The version that VE and VF report, in hundredths.
+    static constexpr int softwareVersion = 156;
 
-    platform::Handle getEvent() { return m_module.getManagerQueueEvent(); }
+    explicit PcCommsManager(PcCommsManagerOutInterface& out);
+    // Tests: the module is served by the test's own thread.
+    PcCommsManager(PcCommsManagerOutInterface& out, const platform::PcLinkOptions& options,
+                   PcCommsModule::OnCallingThread);
+    ~PcCommsManager();
+    PcCommsManager(const PcCommsManager&) = delete;
+    PcCommsManager& operator=(const PcCommsManager&) = delete;
+
+    platform::Handle getEvent() { return m_pcCommsModule.getManagerQueueEvent(); }
+    // Handles at most one waiting command or link event.
     void processMessage();
+    // The application restarts in place: the modes end, the capture goes.
     void reset();
 
     bool isStreaming() const { return m_streaming; }
     void setStreaming(bool on) { m_streaming = on; }
-    void sendEvent();
-    void sendStreamData(const std::string& text);
-    void sendPassThroughResponse(const std::string& text, const PcRequestOrigin& origin);
-    void sendPassThroughFailure(const PcRequestOrigin& origin);
+    bool isHostMode() const { return m_hostMode; }
     PcRequestOrigin currentRequest() const { return m_currentRequest; }
     void setBaudRate(std::uint32_t baud);
+    void sendPassThroughResponse(const std::string& text, const PcRequestOrigin& origin);
+    void sendPassThroughFailure(const PcRequestOrigin& origin);
+    void sendEvent();
+    void sendStreamData(const std::string& text);
 
-    PcCommsModule& module() { return m_module; }
+    PcCommsModule& module() { return m_pcCommsModule; }
 
 #define LPM_PC_MANAGER_SLOT(Class, Payload) void handle(const FromPcCommsModule::Class& message) override;
     LPM_FROM_PC_COMMS_MESSAGES(LPM_PC_MANAGER_SLOT)
@@ -39,15 +56,30 @@ public:
 
 private:
     void post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin);
-    void linkEvent(const FromPcCommsModule::UsbAttach& message);
-    void linkEvent(const FromPcCommsModule::UsbDetach& message);
-    void linkEvent(const FromPcCommsModule::Message& message);
+    template <typename Reply, typename... Args>
+    void reply(const PcRequestOrigin& origin, Args&&... args) {
+        post(std::make_unique<Reply>(std::forward<Args>(args)...), origin);
+    }
+    // A plain answer text.
+    void answer(const std::string& text, const PcRequestOrigin& origin);
+    // An analog-module command; its answer comes back as a pass-through one.
+    void forward(const std::string& text, const PcRequestOrigin& origin);
+    void exitFromStreamMode();
+    void ReconnectUSB();
+    void answerMeasuringMode(int value, const PcRequestOrigin& origin);
+    void localWord(std::size_t index, const PcRequestOrigin& origin);
+    // Before an effect that may end this process: every answer posted so
+    // far has gone out (a bounded wait).
+    void waitUntilAnswersSent();
 
     PcCommsManagerOutInterface& m_out;
     PcRequestOrigin m_currentRequest{CommDirectUsb, 0};
-    PcCommsModule m_module;
+    PcCommsModule m_pcCommsModule;
+    bool m_hostMode = false;
     bool m_streaming = false;
-    bool m_continuousSend = false;
-    bool m_pcControl = false;
-    std::uint32_t m_counter = 0;
+    bool m_keypadFrozen = false;
+    std::uint32_t m_memoryAtStart;
+    Timer m_shutdownTimer;
+    Timer m_powerCycleTimer;
+    std::unique_ptr<ScreenCapture> m_screenCapture;
 };

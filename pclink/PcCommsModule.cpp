@@ -59,7 +59,19 @@ std::uint32_t PcCommsModule::serialRate(std::uint32_t baud) {
 
 void PcCommsModule::post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin) {
     message->origin = origin;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_posted;
+    }
     m_toModuleQueue.write(message);
+}
+
+bool PcCommsModule::waitUntilServed(std::uint32_t timeoutMs) {
+    if (!m_thread.joinable()) return true;
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_posted;
+    return m_servedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [this, target] { return m_served >= target; });
 }
 
 void PcCommsModule::postToManager(std::unique_ptr<FromPcCommsModule::Message> message,
@@ -202,14 +214,20 @@ void PcCommsModule::serveInbound() {
     } else if (waiting == 0) {
         m_queueSaturated = false;
     }
+    bool kept = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_keep) {
             m_kept.push_back(std::move(message));
-            return;
+            kept = true;
         }
     }
-    message->accept(*this);
+    if (!kept) message->accept(*this);
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_served;
+    }
+    m_servedChanged.notify_all();
 }
 
 void PcCommsModule::parseMessage(CommDirect commDirect, std::uint32_t requestId, const char* data,

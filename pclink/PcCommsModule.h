@@ -44,6 +44,11 @@ public:
     // The next command or link event; empty when none waits. Never waits.
     std::unique_ptr<FromPcCommsModule::Message> readMessage() { return m_toManagerQueue.read(); }
 
+    // Brain thread: waits (at most the time) until thread PC served every
+    // message posted so far; false on the time-out. True at once when no
+    // thread PC runs (a test serves the module itself).
+    bool waitUntilServed(std::uint32_t timeoutMs);
+
     // Where the links are, once thread PC opened them (waits for that).
     struct Endpoints {
         std::string rs232Path;  // empty: no RS232 port
@@ -97,6 +102,9 @@ private:
 
     std::mutex m_mutex;  // guards what other threads read: the endpoints and the kept messages
     std::condition_variable m_opened;
+    std::condition_variable m_servedChanged;
+    std::uint64_t m_posted = 0;  // messages for thread PC so far
+    std::uint64_t m_served = 0;  // of them handled or kept
     bool m_linksOpen = false;
     Endpoints m_endpoints;
     bool m_keep = false;
