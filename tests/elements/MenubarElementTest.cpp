@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ElementFixture.h"
+#include "platform/TextCapture.h"
 #include "support/Pixels.h"
 #include "ui/elements/CommandCaption.h"
 #include "ui/elements/ScriptMenubarElement.h"
@@ -187,21 +188,32 @@ TEST_F(MenubarTest, OneLongCaptionShrinksEveryTextCaption) {
 }
 
 TEST_F(MenubarTest, ALockedKeypadShowsOnlyTheLineAndTheNotice) {
-    auto bar = make<ScriptMenubarElement>(R"({"KeypadFreeze": false, "Commands": )" + commands(4) + "}");
+    auto bar = make<ScriptMenubarElement>(R"({"KeypadFreeze": false, "BackColor": {"R": 0, "G": 255, "B": 0},
+        "Font": {"Height": 14}, "Commands": )" + commands(4) + "}");
     setBound(L"KeypadFreeze", true);
     EXPECT_EQ(layout.calls, std::vector<std::string>{"invalidate"});
 
     pixels::Canvas canvas(320, 240, sentinel);
     const RECT rect{0, 219, 320, 240};
+    platform::TextCapture capture;
     bar->draw(canvas, rect);
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u) << "no caption is drawn";
+    EXPECT_EQ(records[0].text, L"Keypad locked");
+    EXPECT_EQ(records[0].call, platform::TextRecord::Call::DrawText);
+    EXPECT_EQ(records[0].rect, (RECT{0, 221, 320, 239}));
+    EXPECT_EQ(records[0].flags, DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    EXPECT_EQ(records[0].height, -14);
+    EXPECT_EQ(records[0].textColour, fore);
+    EXPECT_EQ(records[0].bkColour, 0x00FF00u);
     const auto pixels = canvas.pixels();
     EXPECT_TRUE(pixels::untouchedOutside(pixels, 320, rect, sentinel));
-    // "Keypad locked": 13 letters of 7 pixels, centred along the top of its
-    // box {0, 221, 320, 239}; the ink of a letter starts 2 rows down.
+    // 13 letters of 8 pixels, centred along the top of the box; the ink of
+    // a letter starts 2 rows down and is 10 high.
     const RECT ink = pixels::boundingBox(pixels, 320, fore);
     EXPECT_EQ(ink.top, 219);
     std::vector<COLORREF> below(pixels.begin() + 220 * 320, pixels.end());
-    EXPECT_EQ(pixels::boundingBox(below, 320, fore), (RECT{115, 1 + 2, 204, 1 + 11}));
+    EXPECT_EQ(pixels::boundingBox(below, 320, fore), (RECT{109, 1 + 2, 211, 1 + 12}));
 }
 
 TEST_F(MenubarTest, DegenerateSizesDrawNoCaptions) {

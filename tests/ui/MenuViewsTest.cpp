@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Framebuffer.h"
+#include "platform/TextCapture.h"
 #include "support/Pixels.h"
 #include "ui/Screen.h"
 #include "UiModuleFixture.h"
@@ -99,6 +102,28 @@ TEST_F(MenuViews, TheServiceScreenAndTheDisplayTestLeadBack) {
     press(VK_DOWN);
     press(VK_F4);  // Power
     EXPECT_EQ(replies(), std::vector<std::string>{request(L"InternalScreen")});
+}
+
+TEST_F(MenuViews, TheStartUpViewsShowTheirTextsAndCalibrationDueGoesOnWithSoftKey4) {
+    platform::TextCapture capture;
+    showScreen(L"Initializing", {param(L"PowerStatus", PowerStatus(5))});
+    setParams({param(L"InitializationMsg", Ui::UiString(L"Firmware error."))});
+    serve();
+    const auto initializing = capture.texts();
+    EXPECT_NE(std::find(initializing.begin(), initializing.end(), L"Initializing..."), initializing.end());
+    EXPECT_NE(std::find(initializing.begin(), initializing.end(), L"Firmware error."), initializing.end());
+
+    capture.clear();
+    showScreen(L"CalibrationDue", {param(L"PowerStatus", PowerStatus(5)),
+                                   param(L"CalibrationDueMsg", Ui::UiString(L"Instrument is due for calibration")),
+                                   param(L"ContinueCommand", Ui::Command(L"Continue", 7))},
+               2);
+    const auto due = capture.texts();
+    for (const wchar_t* text : {L"Calibration Due", L"Instrument is due for calibration", L"Continue"})
+        EXPECT_NE(std::find(due.begin(), due.end(), text), due.end()) << std::string(text, text + std::wcslen(text));
+    replies();
+    press(VK_F10);
+    EXPECT_EQ(replies(), std::vector<std::string>{"CommandSelected 7@2"});
 }
 
 }  // namespace
