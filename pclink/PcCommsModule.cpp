@@ -115,7 +115,7 @@ void PcCommsModule::openLinks() {
         platform::announcePcLink("USB on 127.0.0.1:" + std::to_string(endpoints.usbPort) + ", stream on 127.0.0.1:" +
                                  std::to_string(endpoints.usbStreamPort));
     } else {
-        platform::debugPrint(L"USB is not available: %hs\r\n", error);
+        platform::announcePcLink("USB is not available: " + error);
     }
 
     m_rs232 = platform::SerialPort::open(m_options.rs232Path, serialRate(ConfigurationManager::baudRate()), error);
@@ -124,7 +124,7 @@ void PcCommsModule::openLinks() {
         platform::announcePcLink("RS232 on " + endpoints.rs232Path);
     } else {
         platform::debugPrint(L"SetCommStateFAILED: GetLastError() == %u\r\n", platform::lastError());
-        platform::debugPrint(L"%hs\r\n", error);
+        platform::announcePcLink("RS232 is not available: " + error);
         platform::debugPrint(L"\r\nCOM PORT - RS232 is not Established. GetLastError() == %u\r\n",
                              platform::lastError());
     }

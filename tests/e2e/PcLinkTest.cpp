@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <regex>
 
 #include "support/LpmProcess.h"
 #include "support/PcClient.h"
@@ -64,4 +65,24 @@ TEST(PcLink, TheUsbPortIsTheOneAskedFor) {
     LpmProcess bad(data.path(), {"--usb-port", "65536"});
     EXPECT_TRUE(bad.waitFor("bad USB port"));
     EXPECT_EQ(bad.stop(0), 2);
+}
+
+TEST(PcLink, ASecondInstrumentOnTheSamePortKeepsItsRs232) {
+    TempFolder first, second;
+    LpmProcess a(first.path());
+    ASSERT_TRUE(a.waitFor("RS232 on ")) << a.output();
+    const auto links = lpmtest::findPcLinkEndpoints(a.output());
+    ASSERT_TRUE(links);
+    LpmProcess b(second.path(), {"--usb-port", std::to_string(links->usbPort)});
+    ASSERT_TRUE(b.waitFor("RS232 on ")) << b.output();
+    EXPECT_NE(b.output().find("USB is not available: 127.0.0.1:" + std::to_string(links->usbPort)),
+              std::string::npos)
+        << b.output();
+    const std::string out = b.output();
+    std::smatch tty;
+    ASSERT_TRUE(std::regex_search(out, tty, std::regex("RS232 on (\\S+)")));
+    PcRs232Client serial(tty[1].str());
+    EXPECT_EQ(serial.request("$1").value_or(""), "?UC '1'");
+    EXPECT_EQ(b.stop(SIGINT), 0);
+    EXPECT_EQ(a.stop(SIGINT), 0);
 }
