@@ -97,7 +97,18 @@ SerialPort::SerialPort(int fd, int peer, std::string path) : m_fd(fd), m_peer(pe
 }
 
 SerialPort::~SerialPort() {
-    if (m_peer >= 0) ::close(m_peer);
+    if (m_peer >= 0) {
+        // Closing a pseudo-terminal hangs up its other end and drops what it
+        // has not read: a PC program gets the last answer first (the PC's own
+        // exit command), for as long as half a second. A poll of that end
+        // also moves bytes still on their way into its queue.
+        for (int i = 0; i < 50; ++i) {
+            pollfd waiting{m_peer, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) != 1 || !(waiting.revents & POLLIN)) break;
+            ::usleep(10'000);
+        }
+        ::close(m_peer);
+    }
     ::close(m_fd);
 }
 
