@@ -158,7 +158,7 @@ TEST(PcCommands, ModuleWordsPassThroughToTheirOwnRequest) {
     const std::uint32_t hp = meter.usb->send("$HP\r");
     EXPECT_EQ(meter.usb->answer(hp).value_or(""), "*\n");
     EXPECT_EQ(meter.usb->answer(az).value_or(""), hi + "\n");
-    EXPECT_NE(meter.output().find("$HI\r"), std::string::npos);
+    EXPECT_TRUE(meter.lpm().waitFor("$HI\r")) << meter.output();  // its output arrives in its own time
     EXPECT_EQ(meter.rs232->request("$AZ$HI").value_or(""), hi);
 }
 
