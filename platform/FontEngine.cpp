@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwctype>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <tuple>
@@ -120,7 +119,6 @@ private:
 
 struct FontEngine::Impl {
     struct FaceFile {
-        std::vector<unsigned char> bytes;
         FT_Face face = nullptr;
     };
 
@@ -272,11 +270,9 @@ FT_Face FontEngine::Impl::openFace(const std::string& file) {
     auto it = files.find(file);
     if (it != files.end()) return it->second->face;
     auto entry = std::make_unique<FaceFile>();
-    std::ifstream in(file, std::ios::binary);
-    entry->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!library || entry->bytes.empty() ||
-        FT_New_Memory_Face(library, entry->bytes.data(), static_cast<FT_Long>(entry->bytes.size()), 0, &entry->face) != 0)
-        entry->face = nullptr;
+    // FreeType maps the file and reads only what it needs: the CJK fallback
+    // face alone is some 17 MB, of which a Latin screen touches nothing.
+    if (!library || FT_New_Face(library, file.c_str(), 0, &entry->face) != 0) entry->face = nullptr;
     FT_Face face = entry->face;
     files.emplace(file, std::move(entry));
     return face;
