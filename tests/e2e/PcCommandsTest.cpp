@@ -84,6 +84,10 @@ TEST(PcCommands, APcSeesTheScreenAndPressesKeys) {
     ASSERT_TRUE(meter.ready()) << meter.output();
     ASSERT_TRUE(meter.measuring()) << meter.output();
     std::string error;
+    // The live reading moves; PC-control mode shows a screen that does not.
+    EXPECT_TRUE(lpmtest::fetchCapture(*meter.rs232, &error)) << error;
+    EXPECT_EQ(meter.usb->request("$KF3").value_or(""), "*");
+    std::this_thread::sleep_for(500ms);
     const auto before = lpmtest::fetchCapture(*meter.usb, &error);
     ASSERT_TRUE(before) << error;
     EXPECT_EQ(before->fileSize, 230454u);
@@ -94,16 +98,11 @@ TEST(PcCommands, APcSeesTheScreenAndPressesKeys) {
     ASSERT_TRUE(overRs232) << error;
     EXPECT_EQ(overRs232->encodedSize, before->encodedSize);
     EXPECT_EQ(differingPixels(before->pixels, overRs232->pixels), 0u);
+    EXPECT_EQ(meter.usb->request("$KF2").value_or(""), "*");
 
     // Keys from the PC are the keypad's: they reach the UI thread as presses.
     for (const char* key : {"$SK 4", "$SK 8", "$SK 6"}) EXPECT_EQ(meter.usb->request(key).value_or(""), "*") << key;
     EXPECT_EQ(meter.usb->request("$SK 12").value_or(""), "?PARAM ERROR");
-
-    // PC-control mode and back; the screen can be taken in either.
-    EXPECT_EQ(meter.usb->request("$KF3").value_or(""), "*");
-    EXPECT_TRUE(lpmtest::fetchCapture(*meter.usb, &error)) << error;
-    EXPECT_EQ(meter.usb->request("$KF2").value_or(""), "*");
-    EXPECT_TRUE(lpmtest::fetchCapture(*meter.rs232, &error)) << error;
 }
 
 TEST(PcCommands, TheCaptureIsTheScreenAsTheProgramShowsIt) {
