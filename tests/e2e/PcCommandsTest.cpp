@@ -157,7 +157,7 @@ TEST(PcCommands, ModuleWordsPassThroughToTheirOwnRequest) {
     const std::uint32_t hp = meter.usb->send("$HP\r");
     EXPECT_EQ(meter.usb->answer(hp).value_or(""), "*\n");
     EXPECT_EQ(meter.usb->answer(az).value_or(""), hi + "\n");
-    EXPECT_TRUE(meter.lpm().waitFor("$HI\r")) << meter.output();  // its output arrives in its own time
+    EXPECT_TRUE(meter.lpm().waitFor("Sending: $HI\r")) << meter.output();
     EXPECT_EQ(meter.rs232->request("$AZ$HI").value_or(""), hi);
 }
 
@@ -172,7 +172,10 @@ TEST(PcCommands, FreezeRestartAndEnd) {
     // After the restart in place the link answers as before.
     EXPECT_EQ(meter.usb->request("$HP", 10s).value_or(""), "*");
     EXPECT_EQ(meter.usb->request("$NORES\r$HP").value_or(""), "?NOT RECOGNIZED");
-    EXPECT_EQ(meter.rs232->request("$EXAPP").value_or(""), "*");
+    // The answer to the exit waits for a PC that is slow to read it.
+    ASSERT_TRUE(meter.rs232->write("$EXAPP\r"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(meter.rs232->readLine().value_or(""), "*\r\n") << meter.output();
     EXPECT_EQ(meter.lpm().stop(0, 10s), 0) << meter.output();
 }
 
