@@ -241,3 +241,18 @@ TEST_F(MenuTest, ChangesRebuildTheMenuOrWaitForTheNextRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnIconCaptionWithoutItsIconTakesNoRoomAndDrawsNothing) {
+    auto menu = make<ScriptMenuElement>(R"({"Commands": [{"Icon": {"IconId": 9999}, "Function": "PopOverlayView"},
+                                                        {"Icon": {"IconId": 128}, "Function": "PopOverlayView"}]})");
+    EXPECT_EQ(menu->contentSize(), (SIZE{21 + 16, 46}));
+    pixels::Canvas canvas(100, 100, sentinel);
+    menu->draw(canvas, RECT{0, 0, 37, 46});
+    // The bar over the first row has nothing cut out of it.
+    for (LONG y = 2; y < 23; ++y)
+        for (LONG x = 2; x < 35; ++x) ASSERT_EQ(canvas.at(x, y), fore) << x << "," << y;
+}
+
+}  // namespace

@@ -249,3 +249,16 @@ TEST_F(MenubarTest, ChangesRepaintTheBarOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenubarTest, AnIconCaptionWithoutItsIconDrawsNothing) {
+    auto bar = make<ScriptMenubarElement>(R"({"Commands": [{"Icon": {"IconId": 9999}, "Function": "PopOverlayView"}]})");
+    pixels::Canvas canvas(320, 21, sentinel);
+    bar->draw(canvas, RECT{0, 0, 320, 21});
+    EXPECT_EQ(pixels::countOf(canvas.pixels(), fore), 320u) << "the top line alone";
+    bar->handleKey(0);
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{L"popOverlayView"});
+}
+
+}  // namespace
