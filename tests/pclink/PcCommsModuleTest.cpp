@@ -198,6 +198,20 @@ TEST_F(PcLinkOnPorts, Rs232LineEndsOfAnswersAndStreams) {
     EXPECT_EQ(pc.readLine().value_or(""), "*\r\n");
 }
 
+TEST_F(PcLinkOnPorts, AnRs232PortNoOneReadsDoesNotStallTheLink) {
+    // Far more than a pseudo-terminal holds, with no PC program on it.
+    for (int i = 0; i < 60; ++i) reply(std::string(200, 'a' + i % 26), rs232);
+    PcUsbClient usb(ports.usbPort);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(usb.request("$1", 5s).value_or(""), "?UC '1'");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // What the wire carried to no one is gone; the next answer is whole.
+    PcRs232Client pc(ports.rs232Path);
+    pc.readFor(100ms);
+    reply("*", rs232);
+    EXPECT_EQ(pc.readLine().value_or(""), "*\r\n");
+}
+
 TEST_F(PcLinkOnPorts, SetBaudRateSwitchesThePortAtOnce) {
     PcRs232Client pc(ports.rs232Path);
     module.post(std::make_unique<ToPcCommsModule::SetBaudRate>(9600u), rs232);
