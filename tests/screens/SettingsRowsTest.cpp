@@ -11,6 +11,8 @@
 #include "screens/GraphTypeSelector.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "ReadingScreenFixture.h"
+#include "sensor/WavelengthSetting.h"
+#include "tests/sensor/ManagerHarness.h"
 
 namespace {
 
@@ -261,6 +263,45 @@ TEST_F(SettingsRowsTest, ChoosingAGraphType) {
     const std::size_t from = sent.size();
     chooseId(last<std::vector<Ui::Command>>(L"GraphTypeCommands")->front().commandId);
     EXPECT_EQ(sent.size(), from);
+}
+
+TEST_F(SettingsRowsTest, ContinuousWavelengthsAndTheLaserRow) {
+    ScriptedHead head({});
+    head.sent();
+    const auto laser = WavelengthSetting::create(head.manager, "*CONTINUOUS 400 1100 2 532 NONE 1064");
+    ASSERT_TRUE(laser && laser->continuousRange());
+    out.answers.settings.wavelength = laser.get();
+    auto& screen = show<RowsScreen>();
+    EXPECT_TRUE(*last<bool>(L"CanModifyWavelength"));
+    EXPECT_EQ(*last<boost::container::vector<double>>(L"Wavelengths"),
+              (boost::container::vector<double>{532, 0, 1064}));
+    EXPECT_EQ(number(L"MinWavelength"), 400);
+    EXPECT_EQ(text(L"WavelengthRangeMessage"), L"Spectral range is 400 to 1100");
+    EXPECT_EQ(number(L"LaserIndex"), 1);
+    EXPECT_EQ(number(L"CurrentModifyWavelength"), 0) << "a defined start, and a valid one";
+
+    // An entry without wavelength can only be given one, not chosen.
+    edit(L"LaserIndex", 1);
+    EXPECT_FALSE(*last<bool>(L"LaserIndexIsSelectable"));
+    edit(L"LaserIndex", 2);
+    EXPECT_TRUE(*last<bool>(L"LaserIndexIsSelectable"));
+
+    for (auto [value, valid] : {std::pair{300.0, false}, {400.0, true}, {1100.0, true}, {1100.5, false}, {0.0, true}}) {
+        edit(L"CurrentModifyWavelength", value);
+        EXPECT_EQ(*last<bool>(L"ModifyWavelengthIsValid"), valid) << value;
+    }
+    edit(L"CurrentModifyWavelength", 300);
+    choose(L"ModifyWavelength");
+    EXPECT_TRUE(head.sent().empty()) << "an invalid wavelength is not sent";
+    edit(L"CurrentModifyWavelength", 808);
+    choose(L"ModifyWavelength");
+    EXPECT_FALSE(head.sent().empty());
+
+    std::vector<Ui::ScreenParamValue> params;
+    screen.rows().addHelpTexts(params);
+    sent.push_back({L"", 0, params});
+    EXPECT_EQ(text(L"LaserHelp"), L"Set to wavelength of laser. Use Modify if laser's wavelength is not listed.");
+    out.answers.settings.wavelength = nullptr;
 }
 
 }  // namespace
