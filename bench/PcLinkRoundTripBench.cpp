@@ -2,7 +2,7 @@
 // answers itself: "VE" without "$" over the USB port (TCP), "$VE 12" over
 // the pseudo-terminal. The PC waits for each answer before it sends the
 // next. A pseudo-terminal has no baud limit: on a wire at 115,200 baud the
-// 8-byte request and the 14-byte answer alone take 1.9 ms, some 520 round
+// 7-byte request and the 14-byte answer alone take 1.8 ms, some 550 round
 // trips a second.
 
 #include <benchmark/benchmark.h>
