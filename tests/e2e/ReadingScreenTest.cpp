@@ -1,7 +1,8 @@
-// The live reading of the real program on its numeric screen: the value the
-// Reading element draws follows the simulated laser when its power steps.
-// What the screen draws is watched through the program's drawn-text trace
-// (--trace-text), not through the pixels of its glyphs.
+// The live reading of the real program: on its numeric screen the value the
+// Reading element draws follows the simulated laser when its power steps,
+// and the keypad (pressed by a PC) switches the graph type. What the screen
+// draws is watched through the program's drawn-text trace (--trace-text),
+// not through the pixels of its glyphs.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "support/LpmProcess.h"
+#include "support/PcClient.h"
 
 using lpmtest::LpmProcess;
 using lpmtest::TempFolder;
@@ -34,10 +36,13 @@ std::vector<double> drawnValues(const std::string& out) {
 
 bool near(double v, double target) { return std::fabs(v - target) <= 0.02 * target; }
 
-// A new instrument whose stored reading screen is the numeric one.
-void storeNumericScreen(const std::filesystem::path& data) {
+// A new instrument of the full feature set (word 8, the edition), whose
+// stored reading screen (word 54) is the one given.
+void storeSettings(const std::filesystem::path& data, char screen) {
     std::string eeprom(2048, '\xFF');
-    eeprom[54] = 3;  // the last measurement screen: numeric
+    eeprom[8] = 2;
+    eeprom[9] = 0;
+    eeprom[54] = screen;
     eeprom[55] = 0;
     std::ofstream(data / "eeprom.bin", std::ios::binary) << eeprom;
 }
@@ -46,7 +51,7 @@ void storeNumericScreen(const std::filesystem::path& data) {
 
 TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
     TempFolder data;
-    storeNumericScreen(data.path());
+    storeSettings(data.path(), 3);  // numeric
     LpmProcess lpm(data.path(), {"--trace-text", "--laser", "1", "--laser", "2@6"});
     ASSERT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
 
@@ -71,4 +76,29 @@ TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
     EXPECT_TRUE(std::all_of(step, values.end(), [](double v) { return v > 1.0 && v < 2.05; })) << out;
     EXPECT_NE(out.find("Drawn text: W\r\n"), std::string::npos) << "the unit beside the value";
     EXPECT_EQ(out.find("ScriptError"), std::string::npos);
+}
+
+TEST(ReadingScreen, TheKeypadChoosesAnotherGraphType) {
+    TempFolder data;
+    storeSettings(data.path(), 0);  // the bar graph
+    LpmProcess lpm(data.path(), {"--trace-text"});
+    ASSERT_TRUE(lpm.waitFor("RS232 on /dev/")) << lpm.output();
+    const auto links = lpmtest::findPcLinkEndpoints(lpm.output());
+    ASSERT_TRUE(links) << lpm.output();
+    lpmtest::PcUsbClient pc(links->usbPort);
+    // The bar graph first: its scale runs from 0 to the range's 3 W.
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Graph\r\n")) << lpm.output();
+    ASSERT_EQ(lpm.output().find("Drawn text: Max:"), std::string::npos);
+    // Down opens the graph types at the bar graph; three rows on is Statistics.
+    for (const char* key : {"$SK 7", "$SK 7", "$SK 7", "$SK 7", "$SK 8"}) {
+        ASSERT_EQ(pc.request(key).value_or(""), "*") << key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
+    EXPECT_NE(lpm.output().find("Drawn text: Statistics\r\n"), std::string::npos) << "the menu showed the row";
+    EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
+    // The choice is kept: the next start opens the numeric screen.
+    LpmProcess again(data.path(), {"--trace-text"});
+    EXPECT_TRUE(again.waitFor("Drawn text: Max:")) << again.output();
+    EXPECT_EQ(again.stop(SIGTERM), 0);
 }
