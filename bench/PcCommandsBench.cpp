@@ -135,10 +135,15 @@ void BM_ForwardedModuleWord(benchmark::State& state) {
     roundTrips(state, {"--head", "photodiode"}, "$AZ$VE", "*");
 }
 
+// The reading screen, so that the picture has text and a bar to compress.
 void BM_WholeCapture(benchmark::State& state) {
-    Program lpm({"--head", "none"});
+    Program lpm({"--head", "photodiode", "--laser", "0.0012"});
     if (!lpm.links()) return state.SkipWithError("the program did not start");
     lpmtest::PcUsbClient pc(lpm.links()->usbPort);
+    const auto ready = Clock::now() + 20s;
+    while (Clock::now() < ready && pc.request("$HI").value_or("").rfind("*", 0) != 0)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(2s);
     std::vector<double> micros;
     std::uint32_t slices = 0;
     for (auto _ : state) {
@@ -153,6 +158,7 @@ void BM_WholeCapture(benchmark::State& state) {
         slices = capture->slices;
     }
     state.counters["slices"] = slices;
+    state.counters["bytes"] = slices * 500.0;
     reportLatency(state, micros);
 }
 
