@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -177,6 +178,31 @@ TEST(PcCommands, FreezeRestartAndEnd) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(meter.rs232->readLine().value_or(""), "*\r\n") << meter.output();
     EXPECT_EQ(meter.lpm().stop(0, 10s), 0) << meter.output();
+}
+
+TEST(PcCommands, AFrozenKeypadIgnoresKeysUntilThePcReleasesIt) {
+    TempFolder data;
+    // The full feature set (word 8) on the bar graph (word 54), whose Down key opens the graph types.
+    std::string eeprom(2048, '\xFF');
+    eeprom[8] = 2;
+    eeprom[9] = 0;
+    eeprom[54] = 0;
+    eeprom[55] = 0;
+    std::ofstream(data.path() / "eeprom.bin", std::ios::binary) << eeprom;
+    LpmProcess lpm(data.path(), {"--trace-text"});
+    ASSERT_TRUE(lpm.waitFor("RS232 on /dev/")) << lpm.output();
+    const auto links = lpmtest::findPcLinkEndpoints(lpm.output());
+    ASSERT_TRUE(links) << lpm.output();
+    PcUsbClient pc(links->usbPort);
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Graph\r\n")) << lpm.output();
+
+    EXPECT_EQ(pc.request("$KF1").value_or(""), "*");
+    EXPECT_EQ(pc.request("$SK 7").value_or(""), "*");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(lpm.output().find("Drawn text: Needle\r\n"), std::string::npos) << "no menu while frozen";
+    EXPECT_EQ(pc.request("$KF0").value_or(""), "*");
+    EXPECT_EQ(pc.request("$SK 7").value_or(""), "*");
+    EXPECT_TRUE(lpm.waitFor("Drawn text: Needle\r\n")) << lpm.output();
 }
 
 TEST(PcCommands, AShutDownAnswersThenEndsTheProgram) {
