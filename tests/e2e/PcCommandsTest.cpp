@@ -109,10 +109,12 @@ TEST(PcCommands, APcSeesTheScreenAndPressesKeys) {
 TEST(PcCommands, TheCaptureIsTheScreenAsTheProgramShowsIt) {
     TempFolder pictures;
     const auto screenshot = pictures.path() / "screen.png";
-    Instrument meter({"--head", "none", "--screenshot", screenshot.string()});
+    Instrument meter({"--screenshot", screenshot.string()});
     ASSERT_TRUE(meter.ready()) << meter.output();
-    // Without a head the instrument stays on a screen that does not move.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(meter.measuring()) << meter.output();
+    // PC-control mode shows a screen that does not move, to the end.
+    EXPECT_EQ(meter.usb->request("$KF3").value_or(""), "*");
+    std::this_thread::sleep_for(700ms);
     std::string error;
     const auto capture = lpmtest::fetchCapture(*meter.usb, &error);
     ASSERT_TRUE(capture) << error;
