@@ -43,6 +43,7 @@ void usage(std::FILE* out) {
         "  --rs232 PATH             the RS232 link on this tty (default a new pseudo-terminal)\n"
         "  --usb-port N             the USB link's TCP port on 127.0.0.1, the stream on N+1\n"
         "                           (default 4380; 0 picks free ports)\n"
+        "  --calibration-overdue    the simulated instrument's and head's calibrations fell due yesterday\n"
         "  --help       this text\n",
         out);
 }
@@ -188,6 +189,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lpm: bad USB port '%s' (0 to 65535)\n", argv[i]);
                 return 2;
             }
+        } else if (!std::strcmp(argv[i], "--calibration-overdue")) {
+            sim::chooseCalibrationOverdue(true);
         } else if (!std::strcmp(argv[i], "--charger")) {
             battery.chargerConnected = true;
         } else if (!std::strcmp(argv[i], "--headless")) {

@@ -9,6 +9,7 @@
 
 #include "platform/Debug.h"
 #include "platform/LastError.h"
+#include "platform/LocalTime.h"
 #include "sim/FirmwareImage.h"
 
 namespace sim {
@@ -651,12 +652,29 @@ std::string AnalogModule::onZs(const Command&) {
     return "*SAVED";
 }
 
+namespace {
+
+// "Calibrated a year ago, due yesterday" by the device clock (day-month-year).
+std::string overdueCalibrationDates() {
+    using namespace std::chrono;
+    const platform::SystemTime now = platform::localTime();
+    const sys_days today{year(now.year) / month(now.month) / day(now.day)};
+    auto text = [](sys_days d) {
+        const year_month_day ymd{d};
+        return std::to_string(unsigned(ymd.day())) + "-" + std::to_string(unsigned(ymd.month())) + "-" +
+               std::to_string(int(ymd.year()));
+    };
+    return text(today - days(366)) + " " + text(today - days(1));
+}
+
+}  // namespace
+
 std::string AnalogModule::onDc(const Command& c) {
     long which;
     if (c.args.size() != 1 || !integer(c.args[0], which) || (which != 0 && which != 1)) return badParameter;
-    if (which == 0) return "*" + m_instrument.calibrationDates;
-    if (!m_profile) return notSupported;
-    return "*" + m_head.calibrationDates;
+    if (which == 1 && !m_profile) return notSupported;
+    if (m_options.calibrationOverdue) return "*" + overdueCalibrationDates();
+    return "*" + (which == 0 ? m_instrument.calibrationDates : m_head.calibrationDates);
 }
 
 std::string AnalogModule::onHi(const Command&) {

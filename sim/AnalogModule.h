@@ -50,6 +50,9 @@ public:
         bool reportAutoRange = false;
         // The module runs its boot loader at the first power-on.
         bool startInBootLoader = false;
+        // The instrument and the head report calibrations that fell due
+        // yesterday, whatever their stored dates say.
+        bool calibrationOverdue = false;
 
         // A period and lines per period that make this many lines a second:
         // above a line a millisecond, several lines each millisecond.

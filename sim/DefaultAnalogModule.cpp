@@ -19,6 +19,7 @@ namespace {
 std::mutex g_mutex;
 std::optional<std::string> g_startHead;
 std::uint32_t g_linesPerSecond = 10;
+bool g_calibrationOverdue = false;
 std::vector<std::pair<std::uint64_t, double>> g_laserSteps;
 }  // namespace
 
@@ -34,6 +35,11 @@ bool chooseStreamRate(std::uint32_t linesPerSecond) {
     std::lock_guard lock(g_mutex);
     g_linesPerSecond = linesPerSecond;
     return true;
+}
+
+void chooseCalibrationOverdue(bool overdue) {
+    std::lock_guard lock(g_mutex);
+    g_calibrationOverdue = overdue;
 }
 
 void scheduleLaserPower(double atSeconds, double watts) {
@@ -57,6 +63,7 @@ std::shared_ptr<AnalogModuleLink> makeDefaultAnalogModuleLink() {
         std::lock_guard lock(sim::g_mutex);
         head = sim::g_startHead;
         laser = sim::g_laserSteps;
+        options.calibrationOverdue = sim::g_calibrationOverdue;
         options.setStreamRate(sim::g_linesPerSecond);
     }
     auto module = std::make_shared<sim::AnalogModule>(options);

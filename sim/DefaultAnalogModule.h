@@ -13,6 +13,9 @@ bool chooseStartHead(const std::string& name);
 
 // Stream lines per second of the module (1 to 100000); without a choice 10.
 bool chooseStreamRate(std::uint32_t linesPerSecond);
+// The instrument's and the head's calibrations fell due yesterday; without
+// this the stored dates (due years ahead when new).
+void chooseCalibrationOverdue(bool overdue);
 // The laser's power from this second of the module's clock on; the head's
 // own light until the first step.
 void scheduleLaserPower(double atSeconds, double watts);

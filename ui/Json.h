@@ -89,4 +89,10 @@ constexpr int maxNestingDepth = 256;
 // Throws ParseError.
 Value parse(std::string_view bytes);
 
+// The bytes of a file without the UTF-8 byte-order mark that some editors
+// put first.
+inline std::string_view withoutByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 }  // namespace Json

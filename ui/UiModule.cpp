@@ -133,7 +133,7 @@ void UiModule::loadScript() {
     file.close();
     bytes.resize(read);
     try {
-        m_frame->document = std::make_unique<Ui::ScriptDocument>(Json::parse(bytes));
+        m_frame->document = std::make_unique<Ui::ScriptDocument>(Json::parse(Json::withoutByteOrderMark(bytes)));
     } catch (const Json::ParseError& e) {
         platform::debugPrint(L"%s:%d:%d: %hs\r\n", hostPathText(path), e.line(), e.column(), e.what());
         throw;

@@ -15,6 +15,7 @@
 
 #include "platform/Debug.h"
 #include "platform/LastError.h"
+#include "platform/LocalTime.h"
 #include "platform/Wait.h"
 #include "sim/AnalogModule.h"
 
@@ -118,6 +119,23 @@ TEST_F(Powered, AnswersEveryStartUpCommandOfTheThermopile) {
     for (const auto& step : dialogue) EXPECT_EQ(ask(module, step.command), step.answer) << step.command;
     EXPECT_EQ(module.eventMode(), 1);
     EXPECT_EQ(module.timestampMode(), 2);
+}
+
+TEST(AnalogModule, OverdueCalibrationsFellDueYesterdayByTheDeviceClock) {
+    platform::SystemTime march;
+    march.year = 2024;
+    march.month = 3;
+    march.day = 1;
+    platform::FakeLocalTime clock(march);
+    AnalogModule::Options options;
+    options.calibrationOverdue = true;
+    AnalogModule module(options);
+    module.setPower(true);
+    EXPECT_EQ(ask(module, "$DC 0\n"), "@*1-3-2023 29-2-2024\n");
+    EXPECT_EQ(ask(module, "$DC 1\n"), "@*1-3-2023 29-2-2024\n");
+    EXPECT_EQ(ask(module, "$DC 2\n"), "@?BAD PARAMETER\n");
+    module.unplug();
+    EXPECT_EQ(ask(module, "$DC 1\n"), "#?NOT SUPPORTED\n");  // "#": the head went
 }
 
 TEST_F(Powered, SetsAnswerTheNewStateAndRaiseTheFlagOnTheNextAnswer) {

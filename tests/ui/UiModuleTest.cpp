@@ -14,6 +14,7 @@
 #include "support/Pixels.h"
 #include "platform/Utf8.h"
 #include "ui/Json.h"
+#include "ui/Json.h"
 #include "ui/ScriptLayout.h"
 #include "ui/ScriptCommand.h"
 #include "ui/ScriptError.h"
@@ -128,6 +129,18 @@ TEST_F(UiModuleFixture, FaultsOfTheFileEndStartUpNamingTheFile) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << platform::toUtf8(debug.text());
         ui.reset();
     }
+}
+
+TEST_F(UiModuleFixture, GuiJsonSavedWithAByteOrderMarkReadsAsWithout) {
+    const std::wstring file = platform::fromUtf8((folder.path() / "gui.json").string());
+    start("\xEF\xBB\xBF" R"({"Resources": {"StartupSets": [], "Sets": {}}, "Views": {}})");
+    EXPECT_FALSE(debug.contains(L"Expected")) << platform::toUtf8(debug.text());
+    ui.reset();
+    // A fault after the mark is placed as in the file without it.
+    writeGuiJson("\xEF\xBB\xBF{\"Resources\" 5}");
+    ui = std::make_unique<UiModule>(UiModule::OnCallingThread{});
+    EXPECT_THROW(ui->startUp(), Json::ParseError);
+    EXPECT_TRUE(debug.contains(file + L":1:14: Expected ':'")) << platform::toUtf8(debug.text());
 }
 
 TEST_F(UiModuleFixture, AMissingFileIsAFailedCheck) {

@@ -1,0 +1,207 @@
+// The project's gui.json against the screens: every view a state shows is
+// there, a view binds only its screen's parameters, and its commands name
+// screens, views and resources that exist. States that show a view only in
+// some situation add that situation to `showEveryScreen`.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ScreenFixture.h"
+#include "core/ConfigurationManager.h"
+#include "platform/Utf8.h"
+#include "screens/ScreenParams.h"
+#include "ui/Json.h"
+
+namespace {
+
+using screentest::ScreenFixture;
+
+const Json::Value& guiJson() {
+    static const Json::Value root = [] {
+        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json", std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return Json::parse(Json::withoutByteOrderMark(bytes.str()));
+    }();
+    return root;
+}
+
+const Json::Object& member(const wchar_t* name) {
+    static const Json::Object none;
+    const Json::Value* v = guiJson().find(name);
+    return v && v->is<Json::Object>() ? *v->getIf<Json::Object>() : none;
+}
+
+std::string narrow(const std::wstring& text) { return platform::toUtf8(text); }
+
+// What a view uses, its templates' included.
+struct Uses {
+    std::set<std::wstring> binds, resources, templates, keys;
+    std::set<std::wstring> setScreens, setViews, overlays;
+};
+
+void collect(const Json::Value& value, Uses& uses, std::set<std::wstring>& followed) {
+    if (const auto* array = value.getIf<Json::Array>()) {
+        for (const auto& v : *array) collect(v, uses, followed);
+        return;
+    }
+    const auto* object = value.getIf<Json::Object>();
+    if (!object) return;
+    auto text = [&](const wchar_t* name) -> const std::wstring* {
+        const Json::Value* v = value.find(name);
+        return v ? v->getIf<std::wstring>() : nullptr;
+    };
+    if (const auto* name = text(L"'Bind")) uses.binds.insert(*name);
+    if (const auto* name = text(L"'Resource")) uses.resources.insert(*name);
+    if (const auto* name = text(L"'Template")) {
+        uses.templates.insert(*name);
+        const Json::Object& templates = member(L"Templates");
+        const auto t = templates.find(*name);
+        if (t != templates.end() && followed.insert(*name).second) collect(t->second, uses, followed);
+    }
+    if (const auto* function = text(L"Function")) {
+        const std::wstring* screen = text(L"ScreenName");
+        const std::wstring* view = text(L"ViewName");
+        if (*function == L"SetScreen" && screen) uses.setScreens.insert(*screen);
+        if (*function == L"SetView" && view) uses.setViews.insert(*view);
+        if (*function == L"PushOverlayView" && view) uses.overlays.insert(*view);
+    }
+    if (const auto* keys = value.find(L"Keys"); keys && keys->is<Json::Array>())
+        for (const auto& entry : *keys->getIf<Json::Array>())
+            if (const Json::Value* key = entry.find(L"Key"); key && key->is<std::wstring>())
+                uses.keys.insert(*key->getIf<std::wstring>());
+    for (const auto& [name, member] : *object) collect(member, uses, followed);
+}
+
+// A member of the object or of its chain of templates.
+bool hasMember(const Json::Value& value, const wchar_t* name, int depth = 0) {
+    if (value.find(name)) return true;
+    const Json::Value* t = value.find(L"'Template");
+    if (!t || !t->is<std::wstring>() || depth > 64) return false;
+    const auto found = member(L"Templates").find(*t->getIf<std::wstring>());
+    return found != member(L"Templates").end() && hasMember(found->second, name, depth + 1);
+}
+
+Uses usesOf(const Json::Value& view) {
+    Uses uses;
+    std::set<std::wstring> followed;
+    collect(view, uses, followed);
+    return uses;
+}
+
+std::set<std::wstring> parametersOf(Ui::Screen screen) {
+    std::set<std::wstring> names;
+    for (Ui::Params::Group group : Ui::Params::groupsOf(screen))
+        for (const auto& row : Ui::Params::table())
+            if (row.group == group) names.insert(row.name);
+    return names;
+}
+
+// Every view and overlay the states show, reached through the UiManager.
+class GuiJsonScreens : public ScreenFixture {
+protected:
+    void showEveryScreen() {
+        for (Ui::Screen s = 0; s < Ui::screenCount; ++s) request(Ui::screenName(s));
+        for (std::uint16_t edition : {0, 2}) {
+            setEdition(edition);
+            for (std::uint32_t code = 0; code < 10; ++code) ui->showScreen(code);
+            out.answers.settings = {};
+            ui->showMeasurementScreen();
+        }
+        for (std::uint32_t mode : {2u, 4u, 5u, 10u})
+            for (std::uint32_t stored : {0u, 1u, 2u, 3u, 4u, 9u})
+                for (std::uint32_t position : {5u, 6u, 10u})
+                    for (bool hasPosition : {false, true}) {
+                        setModes({mode});
+                        ConfigurationManager::setMeasurementScreen(stored);
+                        ConfigurationManager::setPositionScreen(position);
+                        out.answers.hasPosition = hasPosition;
+                        ui->showMeasurementScreen();
+                    }
+        // The calibration-due screen after the initialisation screen.
+        out.answers.instrumentCalibrationDueDate = TimeUtil::Date(2020, TimeUtil::january, 1);
+        ui->showInitializationScreen();
+        ui->settingsChanged();
+    }
+};
+
+}  // namespace
+
+TEST_F(GuiJsonScreens, EveryViewAStateShowsIsInGuiJson) {
+    showEveryScreen();
+    std::set<std::wstring> views, overlays;
+    for (const auto& s : sent) {
+        if (s.kind == "SetScreen") views.insert(s.screen);
+        if (s.kind == "SetOverlayView") overlays.insert(s.screen);
+    }
+    EXPECT_TRUE(views.contains(L"Initializing") && views.contains(L"CalibrationDue") && views.contains(L"BarChart"));
+    for (const auto& v : views) EXPECT_TRUE(member(L"Views").contains(v)) << "no view " << narrow(v);
+    for (const auto& v : overlays) EXPECT_TRUE(member(L"OverlayViews").contains(v)) << "no overlay view " << narrow(v);
+}
+
+TEST(GuiJson, ViewsBindOnlyTheParametersOfTheirScreens) {
+    // The UI's own binding, on every screen.
+    const std::wstring keypadFreeze = L"KeypadFreeze";
+    // Overlays are checked against the screens whose views push them (and a
+    // screen's own overlay of its name, which the screen pushes itself).
+    std::map<std::wstring, std::set<std::wstring>> overlayParameters;
+    for (const auto& [name, view] : member(L"Views")) {
+        const Ui::Screen screen = Ui::screenFromName(name);
+        ASSERT_NE(screen, Ui::Screens::defaultScreen) << "a view of an unknown screen: " << narrow(name);
+        const auto parameters = parametersOf(screen);
+        const Uses uses = usesOf(view);
+        for (const auto& bind : uses.binds)
+            EXPECT_TRUE(bind == keypadFreeze || parameters.contains(bind))
+                << narrow(name) << " binds " << narrow(bind) << ", which its screen does not send";
+        for (const auto& overlay : uses.overlays) overlayParameters[overlay].insert(parameters.begin(), parameters.end());
+    }
+    std::set<std::wstring> anyScreens;
+    for (const auto& row : Ui::Params::table()) anyScreens.insert(row.name);
+    for (const auto& [name, view] : member(L"OverlayViews")) {
+        // One that no view pushes yet may bind what any screen sends.
+        const auto pushers = overlayParameters.find(name);
+        auto parameters = pushers == overlayParameters.end() ? anyScreens : pushers->second;
+        const Ui::Screen own = Ui::screenFromName(name);
+        for (const auto& p : parametersOf(own)) parameters.insert(p);
+        for (const auto& bind : usesOf(view).binds)
+            EXPECT_TRUE(bind == keypadFreeze || parameters.contains(bind))
+                << "overlay " << narrow(name) << " binds " << narrow(bind) << ", which no screen pushing it sends";
+    }
+}
+
+TEST(GuiJson, CommandsNameScreensViewsResourcesAndKeysThatExist) {
+    std::set<std::wstring> resources;
+    if (const Json::Value* res = guiJson().find(L"Resources"))
+        if (const Json::Value* sets = res->find(L"Sets"); sets && sets->is<Json::Object>())
+            for (const auto& [setName, set] : *sets->getIf<Json::Object>())
+                if (const auto* members = set.getIf<Json::Object>())
+                    for (const auto& [resource, value] : *members) resources.insert(resource);
+    const std::set<std::wstring> keys{L"SoftKey1", L"SoftKey2", L"SoftKey3", L"SoftKey4", L"Up",
+                                      L"Down",     L"Left",     L"Right",    L"Enter",    L"Power"};
+    auto check = [&](const std::wstring& where, const Json::Value& view) {
+        const Uses uses = usesOf(view);
+        for (const auto& s : uses.setScreens)
+            // "Default" asks for the reading screen; an unknown name would too, unseen.
+            EXPECT_TRUE(s == L"Default" || Ui::screenFromName(s) != Ui::Screens::defaultScreen)
+                << narrow(where) << ": SetScreen of an unknown screen " << narrow(s);
+        for (const auto& v : uses.setViews)
+            EXPECT_TRUE(member(L"Views").contains(v)) << narrow(where) << ": SetView of a missing view " << narrow(v);
+        for (const auto& v : uses.overlays)
+            EXPECT_TRUE(member(L"OverlayViews").contains(v)) << narrow(where) << ": no overlay " << narrow(v);
+        for (const auto& r : uses.resources)
+            EXPECT_TRUE(resources.contains(r)) << narrow(where) << ": no resource " << narrow(r);
+        for (const auto& t : uses.templates)
+            EXPECT_TRUE(member(L"Templates").contains(t)) << narrow(where) << ": no template " << narrow(t);
+        for (const auto& k : uses.keys) EXPECT_TRUE(keys.contains(k)) << narrow(where) << ": no key " << narrow(k);
+        EXPECT_TRUE(hasMember(view, L"Layout") && hasMember(view, L"MenuPanelLayout"))
+            << narrow(where) << ": a view needs both layouts";
+    };
+    for (const auto& [name, view] : member(L"Views")) check(name, view);
+    for (const auto& [name, view] : member(L"OverlayViews")) check(L"overlay " + name, view);
+}
