@@ -64,7 +64,7 @@ void UiManager::State::handleCommandSelected(const FromUiModule::CommandSelected
 }
 
 void UiManager::State::handleSetScreenRequest(const FromUiModule::SetScreenRequest& message) {
-    if (message.screen == 0) {
+    if (message.screen == Ui::Screens::defaultScreen) {  // the reading screen
         m_manager->showMeasurementScreen();
         return;
     }
