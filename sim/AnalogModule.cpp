@@ -149,6 +149,9 @@ void AnalogModule::powerOnLocked() {
     m_writeAddress = flashBase;
     m_poweredAtMs = m_nowMs;
     m_nextLineAtMs = m_nowMs + m_options.streamPeriodMs;
+    // Only a thermopile takes time to see the light; the others range on it
+    // from the first answer on.
+    if (m_profile && m_profile->response != Response::Thermal) m_shown = m_source.averagePowerW();
     m_stream.clear();
     m_instrument = m_saved.instrument;
     loadHeadLocked();
@@ -731,6 +734,8 @@ std::string AnalogModule::onMm(const Command& c) {
 
 std::string AnalogModule::onGu(const Command&) {
     if (!m_profile) return notSupported;
+    // The range reported is the one chosen: any later step raises its flag.
+    if (m_head.range < 0 && m_autoRange < 0 && !m_profile->ranges.empty()) m_autoRange = chooseRangeLocked(-1);
     return "*" + std::to_string(rangeInUseLocked());
 }
 

@@ -36,6 +36,18 @@ std::vector<double> drawnValues(const std::string& out) {
 
 bool near(double v, double target) { return std::fabs(v - target) <= 0.02 * target; }
 
+// Waits until the screen drew a value near target `times` times.
+bool waitForDrawn(const LpmProcess& lpm, double target, int times, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<double> values = drawnValues(lpm.output());
+        if (std::count_if(values.begin(), values.end(), [&](double v) { return near(v, target); }) >= times)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // A new instrument of the full feature set (word 8, the edition), whose
 // stored reading screen (word 54) is the one given.
 void storeSettings(const std::filesystem::path& data, char screen) {
@@ -56,13 +68,7 @@ TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
     ASSERT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
 
     // The thermopile settles at each power within a few seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    bool settledHigh = false;
-    while (!settledHigh && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<double> values = drawnValues(lpm.output());
-        settledHigh = std::count_if(values.begin(), values.end(), [](double v) { return near(v, 2.0); }) >= 2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool settledHigh = waitForDrawn(lpm, 2.0, 2, std::chrono::seconds(40));
     EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
     const std::string out = lpm.output();
     ASSERT_TRUE(settledHigh) << out;
@@ -76,6 +82,22 @@ TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
     EXPECT_TRUE(std::all_of(step, values.end(), [](double v) { return v > 1.0 && v < 2.05; })) << out;
     EXPECT_NE(out.find("Drawn text: W\r\n"), std::string::npos) << "the unit beside the value";
     EXPECT_EQ(out.find("ScriptError"), std::string::npos);
+}
+
+// In AUTO the photodiode measures in the range its light fits, and the
+// numeric screen shows the reading in that range's scale, not as over range.
+TEST(ReadingScreen, AnAutoRangedPhotodiodeShowsItsReadingInAFittingScale) {
+    TempFolder data;
+    storeSettings(data.path(), 3);  // numeric
+    LpmProcess lpm(data.path(), {"--trace-text", "--head", "photodiode", "--laser", "0.0012"});
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
+    const bool shown = waitForDrawn(lpm, 1.2, 3, std::chrono::seconds(20));
+    EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
+    const std::string out = lpm.output();
+    EXPECT_TRUE(shown) << out;
+    EXPECT_NE(out.find("Drawn text: mW\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Drawn text: ----"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Drawn text: OVER"), std::string::npos) << out;
 }
 
 TEST(ReadingScreen, TheKeypadChoosesAnotherGraphType) {

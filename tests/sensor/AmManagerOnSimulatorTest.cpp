@@ -128,9 +128,9 @@ TEST(AmManagerOnSimulator, HeadChangeAndRecovery) {
     OnSimulator on("thermopile", options);
     ASSERT_TRUE(on.committed());
 
-    // Auto-ranging at the head: the range in use is asked again.
-    ASSERT_TRUE(on.streamUntil([&] { return on.events.saw("rangeChanged"); }));
-    EXPECT_EQ(on.manager->currentRange(), 1);
+    // Auto-ranging at the head: the range in use is asked again at each step,
+    // up from 30 mW as the thermopile warms to 1.5 W.
+    ASSERT_TRUE(on.streamUntil([&] { return on.events.saw("rangeChanged") && on.manager->currentRange() == 1; }));
 
     // Another head: the sensor change, and the Brain's restart of the link.
     ASSERT_TRUE(on.simulator->plug("pyroelectric-frequency"));

@@ -659,6 +659,44 @@ TEST(SimulatedHeads, AutoRangingReportsARangeChange) {
     EXPECT_EQ(quiet.module.pendingFlags(), 0u);
 }
 
+// The range a head reports in AUTO is the one it measures in: a photodiode
+// answers the light at once, and any later step is reported.
+TEST(SimulatedHeads, AutoRangeReportsTheRangeInUse) {
+    const struct {
+        const char* profile;
+        const char* range;  // the answer to "GU" under the head's own light
+    } heads[] = {
+        {"photodiode", "@*0\n"},        // 1.2 mW: 3 mW
+        {"photodiode-rm", "@*0\n"},     // 1.2 mW: 3 mW
+        {"photodiode-lux", "@*3\n"},    // 68 lx: 200 lx
+        {"photodiode-lumen", "@*1\n"},  // 0.68 lm: 2 lm
+        {"pyroelectric-frequency", "@*0\n"},  // 2.5 mJ: 20 mJ
+    };
+    for (const auto& h : heads) {
+        AnalogModule::Options options;
+        options.reportAutoRange = true;
+        WithHead head(h.profile, options);
+        EXPECT_EQ(ask(head.module, "$GU\n"), h.range) << h.profile << ", before the clock moved";
+        head.module.advance(1000);
+        EXPECT_EQ(head.module.pendingFlags(), 0u) << h.profile << " stays where it said";
+    }
+
+    // A range it reported before it saw the light is left with a report.
+    AnalogModule::Options options;
+    options.reportAutoRange = true;
+    WithHead head("photodiode", options);
+    head.module.setPower(false);
+    head.module.setLaserPower(0.0);
+    head.module.setPower(true);
+    ask(head.module, "$__EV 1\n");
+    EXPECT_EQ(ask(head.module, "$GU\n"), "@*2\n");
+    head.module.setLaserPower(1.2e-3);
+    head.module.advance(200);
+    EXPECT_EQ(head.module.pendingFlags(), sim::flagRangeChanged);
+    EXPECT_EQ(ask(head.module, "$GE\n"), "@*2\n");
+    EXPECT_EQ(ask(head.module, "$GU\n"), "@*0\n");
+}
+
 TEST(SimulatedHeads, AHeadChangeAtRunTime) {
     WithHead head("thermopile");
     ask(head.module, "$GE\n");
