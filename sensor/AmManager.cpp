@@ -315,7 +315,9 @@ void AmManager::handle(const FromAmModule::GeResponse& flags) {
         platform::debugPrint(L"filter changed\r\n");
         m_events.filterChanged();
     }
-    if (m_settingsLoaded && flags.rangeChanged) {
+    // Asked while the settings load too: their own "GU" may have been
+    // answered before the step, and the commit would keep that range.
+    if (m_connected && flags.rangeChanged) {
         platform::debugPrint(L"range changed\r\n");
         m_rangeChangePending = true;
         send<ToAmModule::GuCommand>();

@@ -246,6 +246,27 @@ TEST_F(AmManagerTest, ModuleEvents) {
     EXPECT_EQ(session(), before + 2);
 }
 
+TEST_F(AmManagerTest, ARangeStepWhileTheSettingsLoadIsAskedAboutOnceTheyAreIn) {
+    run();
+    events.take();
+    const std::size_t first = port.sent.size();
+    deliver<FromAmModule::GeResponse>(0, DeviceCommand::GeResult{false, false, true, false});
+    const std::size_t end = port.sent.size();
+    port.takeTexts();
+    // The loading's "GU" says 3, and the head steps to 2 before the last answer.
+    for (std::size_t i = first; i < end; ++i) {
+        const std::string text = port.sent[i].text;
+        const std::string reply = text == "GU" ? "*3" : module.replies.at(text);
+        port.deliver(answer(*port.sent[i].message, &reply));
+        manager.processMessage();
+        if (text == "GU") deliver<FromAmModule::GeResponse>(0, DeviceCommand::GeResult{false, true, false, false});
+    }
+    EXPECT_EQ(port.takeTexts(), (Texts{"GU"}));
+    deliver<FromAmModule::GuResponse>(session(), DeviceCommand::IntResult{2});
+    EXPECT_EQ(events.take(), (Texts{"settingsReloaded 1 -1", "rangeChanged"}));
+    EXPECT_EQ(manager.currentRange(), 2);
+}
+
 TEST_F(AmManagerTest, AHeadWithoutSettingsRepeatsItsIdentificationOnASettingChange) {
     module.replies["HI"] = "*PY 667788 PY-STD       2";
     run();
