@@ -170,13 +170,23 @@ bool UiModule::serve(std::uint32_t timeoutMs) {
         MsgWaitForMultipleObjectsEx(2, handles, timeoutMs, QS_ALLINPUT, 0));
     if (woken == platform::WAIT_OBJECT_0 + 1) return false;
     reportingScriptFaults([this] {
-        while (std::unique_ptr<ToUiModule::Message> message = m_toUiQueue.read()) {
-            m_sequence = message->sequence;
-            message->accept(*this);
-        }
+        // The Brain's messages are read after each window message is taken
+        // and handled before it: a key pressed after the Brain froze the
+        // keypad (a PC's freeze, then its key) finds the freeze in force.
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!filterKeyMessage(msg) && !dispatchTimerMessage(msg)) DispatchMessageW(&msg);
+        for (;;) {
+            const bool taken = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+            bool read = false;
+            while (std::unique_ptr<ToUiModule::Message> message = m_toUiQueue.read()) {
+                m_sequence = message->sequence;
+                message->accept(*this);
+                read = true;
+            }
+            if (taken) {
+                if (!filterKeyMessage(msg) && !dispatchTimerMessage(msg)) DispatchMessageW(&msg);
+            } else if (!read) {
+                break;
+            }
         }
     });
     return !m_stop.isSet();

@@ -188,15 +188,32 @@ TEST_F(UiModuleFixture, RepliesCarryTheSequenceOfTheMessageHandledLast) {
     EXPECT_TRUE(debug.contains(L"Unknown screen: NoSuchScreen"));
 }
 
-TEST_F(UiModuleFixture, EveryInboundMessageIsHandledBeforeAnyWindowMessage) {
-    start(R"({"Resources": {"StartupSets": [], "Sets": {}},
+// Enter runs the command the Brain binds to "Ok".
+const char* const enterRunsOk = R"({"Resources": {"StartupSets": [], "Sets": {}},
       "Views": {"Initializing": {"Keys": [{"Key": "Enter", "Command": {"'Bind": "Ok"}}],
-                                 "MenuPanelLayout": [], "Layout": []}}})");
+                                 "MenuPanelLayout": [], "Layout": []}}})";
+
+TEST_F(UiModuleFixture, EveryInboundMessageIsHandledBeforeAnyWindowMessage) {
+    start(enterRunsOk);
     showScreen(L"Initializing");
     // The key is typed first, the command it runs arrives after it.
     ASSERT_TRUE(platform::injectKey(platform::VK_RETURN, true, false));
     post(std::make_unique<ToUiModule::SetScreenParams>(std::vector<Ui::ScreenParamValue>{param(L"Ok", Ui::Command(L"Ok", 3))}), 1);
     serve();
+    const auto sent = replies();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "CommandSelected 3@1");
+}
+
+TEST_F(UiModuleFixture, AMessageThatArrivesWhileAWindowMessageIsHandledComesBeforeTheNextOne) {
+    start(enterRunsOk);
+    showScreen(L"Initializing");
+    // While a timer runs, the Brain binds the command, and then the key is typed.
+    ui->addTimer(10, [this] {
+        post(std::make_unique<ToUiModule::SetScreenParams>(std::vector<Ui::ScreenParamValue>{param(L"Ok", Ui::Command(L"Ok", 3))}), 1);
+        EXPECT_TRUE(platform::injectKey(platform::VK_RETURN, true, false));
+    });
+    advance(10);
     const auto sent = replies();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], "CommandSelected 3@1");
