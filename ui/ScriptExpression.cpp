@@ -90,6 +90,27 @@ ScriptPropertySet::IdList& ScriptContext::TImpl::storeLiteral(ScriptContext& con
     return set.modify<T>(name, [&value](std::unique_ptr<T>& slot) { PropertySlot::store(slot, std::move(*value)); });
 }
 
+namespace {
+
+// An expression can hold itself through a template ({"'If": {"'Template":
+// "Self"}}), and every option is read as an expression again, so the reader
+// counts how deep it is; no sound view comes near this depth.
+constexpr int maxExpressionDepth = 64;
+thread_local int expressionDepth = 0;
+
+class ExpressionNesting {
+public:
+    ExpressionNesting() {
+        if (expressionDepth >= maxExpressionDepth) throw ScriptError("Expression nested too deeply");
+        ++expressionDepth;
+    }
+    ~ExpressionNesting() { --expressionDepth; }
+    ExpressionNesting(const ExpressionNesting&) = delete;
+    ExpressionNesting& operator=(const ExpressionNesting&) = delete;
+};
+
+}  // namespace
+
 template <typename T>
 ScriptContextPropertyKey<T> ScriptContext::TImpl::readProperty(ScriptContext& context, const ScriptRef& member,
                                                               const T& initial) {
@@ -99,6 +120,7 @@ ScriptContextPropertyKey<T> ScriptContext::TImpl::readProperty(ScriptContext& co
         context.boundSet().modify<T>(key.name, PropertySlot::assign(initial));
         return key;
     }
+    const ExpressionNesting nesting;
     if (parseBinding(context, key, member, initial)) return key;
     key = anonymousKey<T>(context);
     storeLiteral<T>(context, context.boundSet(), key.name, member);

@@ -128,6 +128,9 @@ TEST_F(ScriptExpressionTest, FaultsOfTheScriptAreScriptErrors) {
         {R"({"v": {"'[]": {"'Template": "Missing"}}})", "Not a binding"},
         {R"({"v": {"'[]": {"'Resource": "NoVector"}}})", "Resource not found"},
         {R"({"v": {"'If": [{"Case": 1, "Value": 2}]}})", "Element not present or wrong type"},
+        // An option that is the expression itself, through a template.
+        {R"({"Templates": {"Self": {"'If": {"'Template": "Self"}}}, "v": {"'Template": "Self"}})",
+         "Expression nested too deeply"},
     };
     for (const auto& c : cases) EXPECT_EQ(error(c.json), c.message) << c.json;
     EXPECT_THROW(context.parseArrayProperty<double>(load("{}")), Ui::ScriptError);
