@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "support/PcClient.h"
+#include "LatencyCounters.h"
 
 namespace {
 
@@ -95,15 +96,6 @@ private:
     pid_t m_pid = -1;
     std::optional<lpmtest::PcLinkEndpoints> m_links;
 };
-
-void reportLatency(benchmark::State& state, std::vector<double>& micros) {
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    state.counters["max_us"] = micros.back();
-    state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
-}
 
 // Sequential requests of one command; each waits for its answer.
 void roundTrips(benchmark::State& state, const std::vector<std::string>& args, const std::string& command,

@@ -15,19 +15,11 @@
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "support/PcClient.h"
+#include "LatencyCounters.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void reportLatency(benchmark::State& state, std::vector<double>& micros) {
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    state.counters["max_us"] = micros.back();
-    state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
-}
 
 struct Link {
     Link() { platform::setDebugToStderr(false); }
