@@ -12,6 +12,7 @@
 #include "ui/elements/ScriptMenubarElement.h"
 #include "ui/elements/ScriptPowerStatusElement.h"
 #include "ui/elements/ScriptReadingElement.h"
+#include "ui/elements/ScriptSettingsElement.h"
 #include "ui/elements/ScriptSpecialTextElement.h"
 #include "ui/elements/ScriptTextElement.h"
 
@@ -34,7 +35,7 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"Reading", makeElementFactory<ScriptReadingElement>()},
         {L"Barchart", makeElementFactory<ScriptBarchartElement>()},
         {L"SpecialText", makeElementFactory<ScriptSpecialTextElement>()},
-        {L"Settings", {}},
+        {L"Settings", makeElementFactory<ScriptSettingsElement>()},
         {L"Needle", {}},
         {L"Position", {}},
         {L"LineGraph", {}},
