@@ -6,6 +6,7 @@
 #include "brain/Brain.h"
 #include "core/Saturate.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "platform/LocalTime.h"
 #include "platform/Memory.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t firmwareErrorText = 10039;
-constexpr std::uint32_t upgradingFirmwareText = 10107;
 constexpr std::uint32_t eventNoticeMs = 1000;
 constexpr std::uint32_t memoryReportEvery = 100;
 
@@ -99,9 +98,9 @@ DeviceCommand::ZeroStatus Brain::queryZeroing() { return m_amManager.queryZeroin
 
 // ---- Events of the sensor manager ---------------------------------------------
 
-void Brain::firmwareError() { showMessage(StringManager::getString(firmwareErrorText)); }
+void Brain::firmwareError() { showMessage(StringManager::getString(Strings::FirmwareErrorPleaseContactYour)); }
 
-void Brain::firmwareUpgradeStarted() { showMessage(StringManager::getString(upgradingFirmwareText)); }
+void Brain::firmwareUpgradeStarted() { showMessage(StringManager::getString(Strings::UpgradingDeviceFirmware)); }
 
 void Brain::settingsReloaded(bool, int) {
     if (m_calculations) buildCalculations();

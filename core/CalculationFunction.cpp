@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/Failure.h"
+#include "core/HeadType.h"
 #include "platform/Debug.h"
 
 namespace {
@@ -239,7 +240,7 @@ CalculationFunction::Statistics CalculationFunction::StatisticsSums::result() co
 int CalculationFunction::averageStatus(int mode, int headType) {
     switch (asPowerMode(mode)) {
     case 2: case 7: case 8: case 9: case 13: case 16: return 1;
-    case 3: return headType == 11 ? 1 : 0;
+    case 3: return headType == core::headPyroelectricCp ? 1 : 0;
     case 4: case 10: case 14: return 0;
     default:
         platform::debugPrint(L"CalculationFunction::averageStatus Unknown measurement mode %d\r\n", mode);
@@ -248,7 +249,7 @@ int CalculationFunction::averageStatus(int mode, int headType) {
 }
 
 int CalculationFunction::fixedOffsetStatus(int mode, int savedMode, int headType) {
-    if ((headType == 5 && mode == 4) || mode == 10) return 0;
+    if ((headType == core::headPhotodiode && mode == 4) || mode == 10) return 0;
     return asPowerMode(mode) == asPowerMode(savedMode) ? 1 : 2;
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <mutex>
 
+#include "core/ReadingScreenCode.h"
 #include "platform/Board.h"
 
 namespace {
@@ -138,7 +139,8 @@ std::uint32_t ConfigurationManager::backlightLevel() { return oneOf(readWord(BAC
 void ConfigurationManager::setBacklightLevel(std::uint32_t value) { writeWord(BACKLIGHT_LEVEL, value); }
 
 std::uint32_t ConfigurationManager::measurementScreen() {
-    return oneOf(readWord(MEASUREMENT_SCREEN), {0, 1, 2, 3, 4, 9}, 0);
+    using namespace ReadingScreen;
+    return oneOf(readWord(MEASUREMENT_SCREEN), {barGraph, needle, lineGraph, numeric, passFail, pulseChart}, barGraph);
 }
 void ConfigurationManager::setMeasurementScreen(std::uint32_t value) { writeWord(MEASUREMENT_SCREEN, value); }
 
@@ -196,7 +198,10 @@ std::uint32_t ConfigurationManager::colorScheme() {
 }
 void ConfigurationManager::setColorScheme(std::uint32_t value) { writeWord(COLOR_SCHEME, value); }
 
-std::uint32_t ConfigurationManager::positionScreen() { return oneOf(readWord(POSITION_SCREEN), {5, 6, 10}, 5); }
+std::uint32_t ConfigurationManager::positionScreen() {
+    using namespace ReadingScreen;
+    return oneOf(readWord(POSITION_SCREEN), {position, stability, absolutePosition}, position);
+}
 void ConfigurationManager::setPositionScreen(std::uint32_t value) { writeWord(POSITION_SCREEN, value); }
 
 std::uint32_t ConfigurationManager::logStopCondition() { return inRange(readWord(LOG_STOP_CONDITION), 0, 2, 0); }

@@ -10,6 +10,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/EnglishStrings.h"
 #include "core/Failure.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "platform/StringResources.h"
 
@@ -26,10 +27,10 @@ struct LanguageNameEntry {
     const char* check;
 };
 constexpr std::array<LanguageNameEntry, 4> kLanguageNames = {{
-    {10034, "LoadString(EnglishStrings, IDS_ENGLISH, NULL, 0)"},
-    {10044, "LoadString(JapaneseStrings, IDS_JAPANESE, NULL, 0)"},
-    {10082, "LoadString(RussianStrings, IDS_RUSSIAN, NULL, 0)"},
-    {10018, "LoadString(ChineseStrings, IDS_CHINESE, NULL, 0)"},
+    {Strings::English, "LoadString(EnglishStrings, IDS_ENGLISH, NULL, 0)"},
+    {Strings::Japanese, "LoadString(JapaneseStrings, IDS_JAPANESE, NULL, 0)"},
+    {Strings::Russian, "LoadString(RussianStrings, IDS_RUSSIAN, NULL, 0)"},
+    {Strings::Chinese, "LoadString(ChineseStrings, IDS_CHINESE, NULL, 0)"},
 }};
 
 const platform::StringModule& englishModule() {

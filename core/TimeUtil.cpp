@@ -6,6 +6,7 @@
 #include "core/CTimeStamp.h"
 #include "core/Failure.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/LastError.h"
 #include "platform/LocalTime.h"
 
@@ -14,8 +15,9 @@ namespace TimeUtil {
 namespace {
 
 constexpr std::array<int, 12> kDaysInMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr std::array<std::uint32_t, 12> kMonthNameIds = {10043, 10036, 10056, 10003, 10058, 10046,
-                                                         10045, 10004, 10090, 10065, 10064, 10023};
+constexpr std::array<std::uint32_t, 12> kMonthNameIds = {Strings::Jan, Strings::Feb, Strings::Mar, Strings::Apr,
+                                                         Strings::May, Strings::Jun, Strings::Jul, Strings::Aug,
+                                                         Strings::Sep, Strings::Oct, Strings::Nov, Strings::Dec};
 
 bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 bool validMonth(int month) { return month >= january && month <= december; }

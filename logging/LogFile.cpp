@@ -8,10 +8,12 @@
 
 #include "core/ConfigurationManager.h"
 #include "core/ElapsedTime.h"
-#include "logging/LogFileKeys.h"
 #include "core/NumberFormat.h"
+#include "core/ReadingScreenCode.h"
 #include "core/StringManager.h"
 #include "core/StringUtil.h"
+#include "core/Strings.h"
+#include "logging/LogFileKeys.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
 
@@ -21,21 +23,8 @@ namespace {
 
 constexpr std::size_t statisticsValueWidth = 20;
 constexpr std::size_t notesWidth = 60;
-constexpr std::uint32_t passFailScreen = 4;
 
 // English texts of the labels: the file reads the same in every language.
-constexpr std::uint32_t textPower = 10075;
-constexpr std::uint32_t textEnergy = 10032;
-constexpr std::uint32_t textTrack = 10104;
-constexpr std::uint32_t textPulsedPower = 10362;
-constexpr std::uint32_t textLowFrequencyPower = 10365;
-constexpr std::uint32_t textRange = 10078;
-constexpr std::uint32_t textLaser = 10050;
-constexpr std::uint32_t textPulseWidth = 10076;
-constexpr std::uint32_t textDiffuser = 10027;
-constexpr std::uint32_t textFilter = 10037;
-constexpr std::uint32_t textThreshold = 10099;
-constexpr std::uint32_t textPulseFrequency = 10368;
 
 constexpr std::uint32_t modeTrack = 5;
 constexpr std::uint32_t modePulsedPower = 14;
@@ -85,11 +74,11 @@ std::wstring channelA(std::wstring_view what) {
 
 std::wstring measuringModeName(std::uint32_t mode) {
     switch (mode) {
-    case 2: return english(textPower);
-    case 3: return english(textEnergy);
-    case modeTrack: return english(textTrack);
-    case modePulsedPower: return english(textPulsedPower);
-    case modeLowFrequencyPower: return english(textLowFrequencyPower);
+    case 2: return english(Strings::Power);
+    case 3: return english(Strings::Energy);
+    case modeTrack: return english(Strings::Track);
+    case modePulsedPower: return english(Strings::PulsedPower);
+    case modeLowFrequencyPower: return english(Strings::LowFrqPwr);
     default: return {};
     }
 }
@@ -181,16 +170,20 @@ std::wstring composeLogHeader(const LogHeaderFields& f, const platform::SystemTi
     const std::wstring settingsKey(LogFileKeys::settings);
     h += settingsKey + L"Measuring:" + measuringModeName(f.measuringMode) + L"\r\n";
     const std::pair<const std::optional<std::wstring>*, std::uint32_t> choices[] = {
-        {&f.range, textRange},       {&f.wavelength, textLaser}, {&f.pulseLength, textPulseWidth},
-        {&f.diffuser, textDiffuser}, {&f.filter, textFilter},    {&f.pyroThreshold, textThreshold},
-        {&f.threshold, textThreshold},
+        {&f.range, Strings::RangeLabel},
+        {&f.wavelength, Strings::LaserLabel},
+        {&f.pulseLength, Strings::PulseWidthLabel},
+        {&f.diffuser, Strings::DiffuserLabel},
+        {&f.filter, Strings::FilterLabel},
+        {&f.pyroThreshold, Strings::ThresholdLabel},
+        {&f.threshold, Strings::ThresholdLabel},
     };
     for (const auto& [choice, label] : choices)
         if (*choice) h += settingsKey + english(label) + oneLine(**choice) + L"\r\n";
     if (f.measuringMode == modePulsedPower)
-        h += settingsKey + english(textPulseWidth) + fixed(f.pfpPulseLength, 1) + L"Seconds\r\n";
+        h += settingsKey + english(Strings::PulseWidthLabel) + fixed(f.pfpPulseLength, 1) + L"Seconds\r\n";
     if (f.measuringMode == modeLowFrequencyPower)
-        h += settingsKey + english(textPulseFrequency) + fixed(f.powerSyncFrequency, 3) + L"Hz\r\n";
+        h += settingsKey + english(Strings::PulseFreqLabel) + fixed(f.powerSyncFrequency, 3) + L"Hz\r\n";
 
     // Functions.
     const std::wstring functionsKey(LogFileKeys::functions);
@@ -228,7 +221,7 @@ std::wstring composeLogHeader(const LogHeaderFields& f, const platform::SystemTi
 }
 
 std::optional<std::pair<double, double>> storedPassFailLimits() {
-    if (ConfigurationManager::measurementScreen() != passFailScreen) return std::nullopt;
+    if (ConfigurationManager::measurementScreen() != ReadingScreen::passFail) return std::nullopt;
     const double lower = ConfigurationManager::passFailLowerLimit();
     const double upper = ConfigurationManager::passFailUpperLimit();
     if (lower == 0 && upper == 0) return std::nullopt;

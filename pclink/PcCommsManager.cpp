@@ -8,6 +8,7 @@
 
 #include "core/CTimeStamp.h"
 #include "core/ConfigurationManager.h"
+#include "core/HeadType.h"
 #include "core/TimeUtil.h"
 #include "pclink/PcResponses.h"
 #include "platform/Board.h"
@@ -290,10 +291,8 @@ void PcCommsManager::handle(const FromPcCommsModule::FpCommand& c) {
     }
     int mode = 2;
     switch (m_out.headType()) {
-    case 8:
-        mode = 13;
-        break;
-    case 7:
+    case core::headPhotodiodeLumen: mode = 13; break;
+    case core::headPhotodiodeLux:
         if (c.letter == "l" || c.letter == "L")
             mode = 7;
         else if (c.letter == "f" || c.letter == "F")

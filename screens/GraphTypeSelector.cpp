@@ -1,7 +1,9 @@
 #include "screens/GraphTypeSelector.h"
 
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "screens/ScreenParams.h"
 #include "sensor/MeasuringModeValues.h"
 
@@ -11,18 +13,20 @@ namespace P = Ui::Params::DisplaySettings;
 
 const std::vector<GraphTypeSelector::Row>& GraphTypeSelector::table() {
     using C = ConfigurationManager;
+    using namespace ReadingScreen;
+    using namespace Strings;
     static const std::vector<Row> rows{
-        {0, 0x21, 10007, 10344, &C::measurementScreen, &C::setMeasurementScreen},
-        {1, 0x21, 10063, 10345, &C::measurementScreen, &C::setMeasurementScreen},
-        {2, 0x01, 10176, 10346, &C::measurementScreen, &C::setMeasurementScreen},
-        {3, 0x01, 10310, 10349, &C::measurementScreen, &C::setMeasurementScreen},
-        {4, 0x01, 10332, 10333, &C::measurementScreen, &C::setMeasurementScreen},
-        {9, 0x01, 10363, 10364, &C::measurementScreen, &C::setMeasurementScreen},
-        {5, 0x26, 10074, 10351, &C::positionScreen, &C::setPositionScreen},
-        {10, 0x24, 10369, 10370, &C::positionScreen, &C::setPositionScreen},
-        {6, 0x06, 10177, 10352, &C::positionScreen, &C::setPositionScreen},
-        {7, 0x08, 10179, 10353, nullptr, nullptr},
-        {8, 0x30, 10178, 10354, nullptr, nullptr},
+        {barGraph, 0x21, Bargraph, PresentMeasurementOnAGraduated, &C::measurementScreen, &C::setMeasurementScreen},
+        {needle, 0x21, Needle, SimulatedAnalogNeedleWithOption, &C::measurementScreen, &C::setMeasurementScreen},
+        {lineGraph, 0x01, Line, GraphLaserOutputAsA, &C::measurementScreen, &C::setMeasurementScreen},
+        {numeric, 0x01, Statistics, LargeNumericDisplayWithStatistics, &C::measurementScreen, &C::setMeasurementScreen},
+        {passFail, 0x01, PassFail, ShowWarningWhenReadingIs, &C::measurementScreen, &C::setMeasurementScreen},
+        {pulseChart, 0x01, PulseChart, DisplayReadingsAsBarsWith, &C::measurementScreen, &C::setMeasurementScreen},
+        {position, 0x26, Position, ShowPositionAndSizeOf, &C::positionScreen, &C::setPositionScreen},
+        {absolutePosition, 0x24, AbsolutePosition, ShowPositionOfLaserSpot, &C::positionScreen, &C::setPositionScreen},
+        {stability, 0x06, Stability, HistoricalTrackingOfPositionOver, &C::positionScreen, &C::setPositionScreen},
+        {exposure, 0x08, Exposure, SumTheTotalEnergyOf, nullptr, nullptr},
+        {dosage, 0x30, Dosage, SumIrradianceMeasurementsOverTime, nullptr, nullptr},
     };
     return rows;
 }

@@ -7,8 +7,10 @@
 
 #include "core/CTimeStamp.h"
 #include "core/ConfigurationManager.h"
+#include "core/HeadType.h"
 #include "core/Saturate.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "core/TimeUtil.h"
 #include "platform/Debug.h"
 #include "screens/ScreenParams.h"
@@ -29,12 +31,25 @@ struct Choice {
     std::uint16_t stringId;
     std::uint32_t flag;
 };
-constexpr std::array<Choice, 2> showSettingChoices{{{10095, 0}, {10094, 1}}};
-constexpr std::array<Choice, 2> readingLevelChoices{{{10204, 0}, {10205, 1}}};
+constexpr std::array<Choice, 2> showSettingChoices{{{Strings::Yes, 0}, {Strings::No, 1}}};
+constexpr std::array<Choice, 2> readingLevelChoices{{{Strings::Standard, 0}, {Strings::Changing, 1}}};
 
-// Help on the measuring modes by head type 0..13 (0: none).
-constexpr std::array<std::uint16_t, 14> measuringHelp{0,     0,     10189, 10196, 10197, 10200, 10199,
-                                                      10198, 10356, 10201, 10201, 10201, 0,     0};
+// Help on the measuring modes, by head type (0: none).
+std::uint16_t measuringHelp(std::uint32_t head) {
+    switch (head) {
+    case core::headThermopile: return Strings::MeasuringModesPowerEnergyPulsed;
+    case core::headThermopileBeamTrack: return Strings::SetsMeasurementModeToPower;
+    case core::headThermopileBc: return Strings::SetMeasurementModeToHold;
+    case core::headPhotodiode: return Strings::MeasuringModesPowerExposureLowFrqPwr;
+    case core::headPhotodiodeRm: return Strings::SetMeasurementModeToIrradiance;
+    case core::headPhotodiodeLux: return Strings::SetMeasurementModeToDisplay;
+    case core::headPhotodiodeLumen: return Strings::ThisSensorMeasuresLumensOnly;
+    case core::headPyroelectric:
+    case core::headPdEnergy:
+    case core::headPyroelectricCp: return Strings::MeasuringModesPowerEnergyPulsed2;
+    default: return 0;
+    }
+}
 
 // The edited fields are whole numbers; a value no editor can give reads as -1.
 int whole(double value) { return core::saturatingCast<int>(value, -1); }
@@ -218,7 +233,8 @@ void SettingsRows::addDateTimeRows(Params& params) {
 void SettingsRows::addDateTimeValues(Params& params) {
     const CTimeStamp now = CTimeStamp::now();
     params.push_back(I::DateTimeValue.value(TimeUtil::formatDateTime(now)));
-    params.push_back(I::DateTimeFormat.value(StringManager::getString(StringManager::isRussian() ? 10343 : 10234)));
+    params.push_back(I::DateTimeFormat.value(StringManager::getString(
+        StringManager::isRussian() ? Strings::DayMonthYearHourMinute : Strings::MonthDayYearHourMinute)));
     m_edits.month = now.date.month();
     m_edits.day = now.date.day();
     m_edits.year = now.date.year();
@@ -341,9 +357,10 @@ void SettingsRows::addSensorRows(Params& params, bool skipAutomaticRanges) {
             params.push_back(m_owner.bind(S::CurrentModifyWavelength, m_edits.modifyWavelength));
             params.push_back(S::MinWavelength.value(range->minWavelength()));
             params.push_back(S::MaxWavelength.value(range->maxWavelength()));
-            params.push_back(S::WavelengthRangeMessage.value(
-                (boost::wformat(StringManager::getString(10097)) % range->minWavelength() % range->maxWavelength())
-                    .str()));
+            params.push_back(
+                S::WavelengthRangeMessage.value((boost::wformat(StringManager::getString(Strings::SpectralRangeIsTo)) %
+                                                 range->minWavelength() % range->maxWavelength())
+                                                    .str()));
             m_owner.setOnChanged(&m_edits.modifyWavelength, [this] { modifyWavelengthChanged(); });
             params.push_back(S::ModifyWavelength.value(Ui::Command(L"", command([this] { modifyWavelength(); }))));
         }
@@ -454,16 +471,17 @@ void SettingsRows::cancelSyncFrequency() {
 void SettingsRows::addHelpTexts(Params& params) {
     const AmManager::SettingsBlock& block = m_owner.out().settings();
     const std::uint32_t headType = m_owner.out().headType();
-    if (headType < measuringHelp.size() && measuringHelp[headType] != 0)
-        params.push_back(D::MeasuringHelp.value(StringManager::getString(measuringHelp[headType])));
+    if (const std::uint16_t help = measuringHelp(headType))
+        params.push_back(D::MeasuringHelp.value(StringManager::getString(help)));
     if (block.measuringMode) {
-        std::uint16_t id = 10080;
-        if (headType == 11 || block.measuringMode->currentMode() == MeasuringModeValues::Energy)
-            id = 10079;
+        std::uint16_t id = Strings::SetToExpectedLaserPower;
+        if (headType == core::headPyroelectricCp || block.measuringMode->currentMode() == MeasuringModeValues::Energy)
+            id = Strings::SetToExpectedLaserEnergy;
         else if (m_owner.out().hasAutoRange())
-            id = 10081;
+            id = Strings::SetToExpectedLaserPowerSelect;
         params.push_back(D::RangeHelp.value(StringManager::getString(id)));
     }
     const bool continuous = block.wavelength && block.wavelength->continuousRange();
-    params.push_back(D::LaserHelp.value(StringManager::getString(continuous ? 10052 : 10051)));
+    params.push_back(D::LaserHelp.value(
+        StringManager::getString(continuous ? Strings::SetToWavelengthOfLaserUse : Strings::SetToWavelengthOfLaser)));
 }

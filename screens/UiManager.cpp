@@ -2,6 +2,7 @@
 
 #include "core/ConfigurationManager.h"
 #include "core/Failure.h"
+#include "core/ReadingScreenCode.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerStates.h"
 #include "sensor/MeasuringModeValues.h"
@@ -94,9 +95,9 @@ Ui::Screen UiManager::measurementScreen() {
     };
     if (mode == MeasuringModeValues::Track) {
         switch (ConfigurationManager::positionScreen()) {
-        case 5: return Ui::Screens::position;
-        case 6: return Ui::Screens::stability;
-        case 10:
+        case ReadingScreen::position: return Ui::Screens::position;
+        case ReadingScreen::stability: return Ui::Screens::stability;
+        case ReadingScreen::absolutePosition:
             if (m_out.hasPosition()) return Ui::Screens::absolutePosition;
             return invalid(Ui::Screens::position);
         default: return invalid(Ui::Screens::position);
@@ -105,12 +106,12 @@ Ui::Screen UiManager::measurementScreen() {
     if (mode == MeasuringModeValues::Dosage) return Ui::Screens::dosage;
     if (mode == MeasuringModeValues::Exposure) return Ui::Screens::exposure;
     switch (ConfigurationManager::measurementScreen()) {
-    case 0: return Ui::Screens::barChart;
-    case 1: return Ui::Screens::needle;
-    case 2: return Ui::Screens::lineGraph;
-    case 3: return Ui::Screens::numeric;
-    case 4: return Ui::Screens::passFail;
-    case 9: return Ui::Screens::pulseChart;
+    case ReadingScreen::barGraph: return Ui::Screens::barChart;
+    case ReadingScreen::needle: return Ui::Screens::needle;
+    case ReadingScreen::lineGraph: return Ui::Screens::lineGraph;
+    case ReadingScreen::numeric: return Ui::Screens::numeric;
+    case ReadingScreen::passFail: return Ui::Screens::passFail;
+    case ReadingScreen::pulseChart: return Ui::Screens::pulseChart;
     default: return invalid(Ui::Screens::barChart);
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/UiManagerBargraphScreenState.h"
 
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "screens/ScreenParams.h"
 
 void UiManagerBargraphScreenState::show() {
@@ -10,7 +11,7 @@ void UiManagerBargraphScreenState::show() {
     const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(full ? L"BarChart" : L"VTBarChart"),
                                                        std::move(params)));
-    ConfigurationManager::setMeasurementScreen(0);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::barGraph);
 }
 
 void UiManagerBargraphScreenState::resetGraph() { sendParams({Ui::Params::Reading::GraphicReading.value(0.0)}); }

@@ -3,13 +3,10 @@
 #include <boost/format.hpp>
 
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "screens/ScreenParams.h"
 
 namespace {
-
-constexpr std::uint32_t continueText = 10019;
-constexpr std::uint32_t instrumentDueText = 10041;
-constexpr std::uint32_t sensorDueText = 10086;
 
 std::optional<TimeUtil::Date> dueBefore(const std::optional<TimeUtil::Date>& due, const TimeUtil::Date& today) {
     if (due && TimeUtil::lessThan(*due, today)) return due;
@@ -29,8 +26,8 @@ DueCalibrations::DueCalibrations(UiManagerOutInterface& out, const TimeUtil::Dat
 
 std::wstring DueCalibrations::text() const {
     std::wstring text;
-    if (instrument) text += dueLine(instrumentDueText, *instrument) + L"\n";
-    if (sensor) text += dueLine(sensorDueText, *sensor);
+    if (instrument) text += dueLine(Strings::InstrumentIsDueForCalibration, *instrument) + L"\n";
+    if (sensor) text += dueLine(Strings::SensorIsDueForCalibration, *sensor);
     return text;
 }
 
@@ -39,7 +36,8 @@ UiManagerCalibrationDueScreenState::UiManagerCalibrationDueScreenState(UiManager
 
 void UiManagerCalibrationDueScreenState::show() {
     namespace P = Ui::Params;
-    const Ui::Command next(StringManager::getString(continueText), addCommand([this] { showMeasurementScreen(); }));
+    const Ui::Command next(StringManager::getString(Strings::Continue),
+                           addCommand([this] { showMeasurementScreen(); }));
     std::vector<Ui::ScreenParamValue> params{
         P::Status::PowerStatus.value(out().powerStatus()),
         P::CalibrationDue::ContinueCommand.value(next),

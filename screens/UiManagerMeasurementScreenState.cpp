@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "core/ConfigurationManager.h"
+#include "core/HeadType.h"
+#include "core/ReadingScreenCode.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "screens/ScreenParams.h"
 
@@ -23,7 +26,8 @@ std::wstring joined(const FormattedValue& value) { return value.digits + value.u
 
 void addSensorInfo(UiManagerOutInterface& out, Params& params) {
     std::wstring info;
-    if (out.isPowerHead()) info = out.sensorName() + L" " + StringManager::getString(10083) + L" " + out.sensorSerialNumber();
+    if (out.isPowerHead())
+        info = out.sensorName() + L" " + StringManager::getString(Strings::SNLabel) + L" " + out.sensorSerialNumber();
     params.push_back(Ui::Params::SensorLine::SensorInfo.value(info));
 }
 
@@ -197,7 +201,7 @@ Ui::Command UiManagerMeasurementScreenState::zoomCommand() {
         updateScale();
         sendParams({R::ZoomCommand.value(zoomCommand())});
     });
-    return Ui::Command(StringManager::getString(10129), m_zoomLimits.has_value(), id);
+    return Ui::Command(StringManager::getString(Strings::Zoom), m_zoomLimits.has_value(), id);
 }
 
 Ui::Command UiManagerMeasurementScreenState::offsetCommand() {
@@ -213,7 +217,7 @@ Ui::Command UiManagerMeasurementScreenState::offsetCommand() {
         numericRefresh();
         sendParams({R::OffsetCommand.value(offsetCommand())});
     });
-    return Ui::Command(StringManager::getString(10066), std::isfinite(out().offset()), id);
+    return Ui::Command(StringManager::getString(Strings::Offset), std::isfinite(out().offset()), id);
 }
 
 std::optional<Ui::Command> UiManagerMeasurementScreenState::dbOffsetCommand() {
@@ -230,7 +234,7 @@ std::optional<Ui::Command> UiManagerMeasurementScreenState::dbOffsetCommand() {
         numericRefresh();
         sendParams({R::dBOffsetCommand.value(dbOffsetCommand())});
     });
-    return Ui::Command(StringManager::getString(10021), std::isfinite(out().dbOffset()), id);
+    return Ui::Command(StringManager::getString(Strings::dBOffset), std::isfinite(out().dbOffset()), id);
 }
 
 void UiManagerMeasurementScreenState::addOffsetParams(Params& params) {
@@ -238,7 +242,7 @@ void UiManagerMeasurementScreenState::addOffsetParams(Params& params) {
     if (std::isfinite(offset)) {
         params.push_back(R::HasOffset.value(true));
         params.push_back(R::OffsetValue.value(joined(NumberFormat::formatValue(offset, m_rawRangeExponent, out().readingUnits()))));
-        params.push_back(R::OffsetLabel.value(StringManager::getString(10067)));
+        params.push_back(R::OffsetLabel.value(StringManager::getString(Strings::OffsetLabel)));
     } else {
         params.push_back(R::HasOffset.value(false));
         params.push_back(R::OffsetValue.value(std::wstring()));
@@ -248,7 +252,7 @@ void UiManagerMeasurementScreenState::addOffsetParams(Params& params) {
     if (std::isfinite(dbOffset)) {
         params.push_back(R::HasDbOffset.value(true));
         params.push_back(R::DbOffsetValue.value(joined(NumberFormat::formatTwoDecimals(dbOffset, L"dB"))));
-        params.push_back(R::DBOffsetLabel.value(StringManager::getString(10022)));
+        params.push_back(R::DBOffsetLabel.value(StringManager::getString(Strings::dBOffsetLabel)));
     } else {
         params.push_back(R::HasDbOffset.value(false));
         params.push_back(R::DbOffsetValue.value(std::wstring()));
@@ -269,7 +273,7 @@ void UiManagerMeasurementScreenState::addFunctionParams(Params& params) {
     const double reference = out().reference();
     const bool referenceActive = std::isfinite(reference) && out().isReferenceAllowed();
     params.push_back(F::ReferenceValue.value(referenceActive ? joined(NumberFormat::formatAuto(reference, units))
-                                                             : StringManager::getString(10029)));
+                                                             : StringManager::getString(Strings::Disabled)));
 
     double width = 10, height = 10, diameter = 11.3;
     const DensityShape density = out().density();
@@ -277,18 +281,18 @@ void UiManagerMeasurementScreenState::addFunctionParams(Params& params) {
     if (!out().isDensityAllowed() || std::holds_alternative<std::monostate>(density)) {
         params.push_back(F::IsRectangle.value(false));
         params.push_back(F::IsCircle.value(false));
-        params.push_back(F::DensityValue.value(StringManager::getString(10029)));
+        params.push_back(F::DensityValue.value(StringManager::getString(Strings::Disabled)));
     } else if (const auto* circle = std::get_if<Density::Circle>(&density)) {
         densityActive = true;
         params.push_back(F::IsCircle.value(true));
         params.push_back(F::IsRectangle.value(false));
-        params.push_back(F::DensityValue.value(StringManager::getString(10283)));
+        params.push_back(F::DensityValue.value(StringManager::getString(Strings::Circle)));
         diameter = circle->diameter;
     } else if (const auto* rectangle = std::get_if<Density::Rectangle>(&density)) {
         densityActive = true;
         params.push_back(F::IsRectangle.value(true));
         params.push_back(F::IsCircle.value(false));
-        params.push_back(F::DensityValue.value(StringManager::getString(10282)));
+        params.push_back(F::DensityValue.value(StringManager::getString(Strings::Rectangle)));
         width = rectangle->a;
         height = rectangle->b;
     }
@@ -300,20 +304,22 @@ void UiManagerMeasurementScreenState::addFunctionParams(Params& params) {
     const bool anyActive = fixedOffsetActive || scaleActive || referenceActive || densityActive;
     params.push_back(F::IsFunctionMenuVisible.value(anyActive));
     const std::uint32_t screen = ConfigurationManager::measurementScreen();
-    params.push_back(F::IsLargeSettingFont.value(!anyActive && out().headType() != 11 && (screen == 0 || screen == 1) &&
-                                                 ConfigurationManager::language() == ConfigurationManager::english));
+    params.push_back(
+        F::IsLargeSettingFont.value(!anyActive && out().headType() != core::headPyroelectricCp &&
+                                    (screen == ReadingScreen::barGraph || screen == ReadingScreen::needle) &&
+                                    ConfigurationManager::language() == ConfigurationManager::english));
 }
 
 void UiManagerMeasurementScreenState::graphicRefresh() {
     const Sample s = out().latestSample();
     std::wstring status;
     switch (s.status) {
-    case ReadingStatus::OverRange: status = StringManager::getString(10069); break;
+    case ReadingStatus::OverRange: status = StringManager::getString(Strings::OVER); break;
     case ReadingStatus::Over:
     case ReadingStatus::PeakOver:
-    case ReadingStatus::EnergyOver: status = StringManager::getString(10113); break;
-    case ReadingStatus::OverLower: status = StringManager::getString(10024); break;
-    case ReadingStatus::Saturated: status = StringManager::getString(10088); break;
+    case ReadingStatus::EnergyOver: status = StringManager::getString(Strings::Over); break;
+    case ReadingStatus::OverLower: status = StringManager::getString(Strings::over); break;
+    case ReadingStatus::Saturated: status = StringManager::getString(Strings::SAT); break;
     default: break;
     }
     Params params{R::GraphicReading.value(s.value), R::ReadingStatus.value(status)};
@@ -340,7 +346,7 @@ void UiManagerMeasurementScreenState::frequencyUpdated() {
     const double f = out().frequency();
     std::wstring text;
     if (f == 0)
-        text = StringManager::getString(10105);
+        text = StringManager::getString(Strings::Trig);
     else if (!std::isnan(f))
         text = frequencyText(f);
     sendParams({R::Frequency.value(text)});

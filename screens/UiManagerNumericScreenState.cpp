@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "screens/ScreenParams.h"
 #include "sensor/MeasuringModeValues.h"
 
@@ -32,14 +34,14 @@ void UiManagerNumericScreenState::show() {
     std::vector<Ui::ScreenParamValue> params;
     addCommonParams(params);
     params.push_back(N::ResetCommand.value(
-        Ui::Command(StringManager::getString(10131), false, addCommand([this] { out().resetStatistics(); }))));
+        Ui::Command(StringManager::getString(Strings::Reset), false, addCommand([this] { out().resetStatistics(); }))));
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Numeric"), std::move(params)));
-    ConfigurationManager::setMeasurementScreen(3);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
 }
 
 void UiManagerNumericScreenState::updateReading(std::vector<Ui::ScreenParamValue>& params) {
     UiManagerMeasurementScreenState::updateReading(params);
-    const bool total = out().headType() == 11 ||
+    const bool total = out().headType() == core::headPyroelectricCp ||
                        (out().settings().measuringMode && currentMeasuringMode() == MeasuringModeValues::Energy);
     params.push_back(N::ShowTotal.value(total));
 }

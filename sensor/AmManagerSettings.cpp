@@ -6,6 +6,7 @@
 #include "core/CalculationFunction.h"
 #include "core/Failure.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "sensor/AmManager.h"
 
@@ -137,8 +138,8 @@ void AmManager::handle(const FromAmModule::EtResponse& answer) {
         m_currentMeasuringMode != MeasuringModeValues::PulsedPower)
         return;
     // The module's own texts give way to the three levels in the user's language.
-    std::vector<std::wstring> levels = {StringManager::getString(10102), StringManager::getString(10103),
-                                        StringManager::getString(10101)};
+    std::vector<std::wstring> levels = {StringManager::getString(Strings::LOW), StringManager::getString(Strings::MED),
+                                        StringManager::getString(Strings::HIGH)};
     std::uint32_t index = indexOf(answer);
     if (index >= levels.size()) {
         platform::debugPrint(L"threshold index %u outside the three levels\r\n", index);

@@ -14,28 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "core/HeadType.h"
 #include "core/TimeUtil.h"
 #include "sensor/AmReading.h"
 
 namespace DeviceCommand {
 
 // Head type codes of the "HI" answer, refined by "HT".
-enum HeadType : std::uint32_t {
-    headUnsupported = 0,
-    headDisconnected = 1,
-    headThermopile = 2,
-    headThermopileBeamTrack = 3,
-    headThermopileBc = 4,
-    headPhotodiode = 5,
-    headPhotodiodeRm = 6,
-    headPhotodiodeLux = 7,
-    headPhotodiodeLumen = 8,
-    headPyroelectric = 9,
-    headPdEnergy = 10,
-    headPyroelectricCp = 11,
-    headRp = 12,
-};
-constexpr std::uint32_t headTypeCount = 13;
+using core::HeadType;
+using enum core::HeadType;
+using core::headTypeCount;
 
 enum ZeroStatus : std::int32_t {
     zeroFailed = 0,

@@ -1,14 +1,25 @@
 #include "sensor/MeasuringModeValues.h"
 
 #include "core/StringManager.h"
+#include "core/Strings.h"
 
 namespace MeasuringModeValues {
 
 namespace {
 constexpr ModeName names[] = {
-    {Power, 10075},     {Energy, 10032},      {Track, 10104},      {Exposure, 10179}, {Lux, 10185},
-    {FootCandles, 10186}, {Irradiance, 10187}, {Dosage, 10178},     {Hold, 10159},     {Continuous, 10160},
-    {Lumens, 10355},    {PulsedPower, 10362}, {LowFrequencyPower, 10365},
+    {Power, Strings::Power},
+    {Energy, Strings::Energy},
+    {Track, Strings::Track},
+    {Exposure, Strings::Exposure},
+    {Lux, Strings::Lux},
+    {FootCandles, Strings::FootCandles},
+    {Irradiance, Strings::Irradiance},
+    {Dosage, Strings::Dosage},
+    {Hold, Strings::Hold},
+    {Continuous, Strings::Continuous},
+    {Lumens, Strings::Lumens},
+    {PulsedPower, Strings::PulsedPower},
+    {LowFrequencyPower, Strings::LowFrqPwr},
 };
 }  // namespace
 

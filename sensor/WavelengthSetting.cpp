@@ -9,6 +9,7 @@
 #include "core/Saturate.h"
 #include "core/StringManager.h"
 #include "core/StringUtil.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "sensor/AmManager.h"
 #include "sensor/ProtocolText.h"
@@ -163,7 +164,7 @@ void DiscreteWavelengthSetting::select(std::uint32_t index) {
     m_manager->sendDirect<ToAmModule::WiCommand>(numbered(index));
 }
 
-NoWavelengthSetting::NoWavelengthSetting() { assign({StringManager::getString(10062)}, 0); }
+NoWavelengthSetting::NoWavelengthSetting() { assign({StringManager::getString(Strings::NA)}, 0); }
 
 void NoWavelengthSetting::select(std::uint32_t index) {
     // Nothing to select at the module; only the one entry is a valid choice.
@@ -197,21 +198,19 @@ void AmManager::handle(const FromAmModule::WiResponse& answer) {
             if (const WavelengthSetting::Range* range = setting->continuousRange()) {
                 std::wstring text;
                 try {
-                    text = (boost::wformat(StringManager::getString(10097)) % range->minWavelength() %
-                            range->maxWavelength())
+                    text = (boost::wformat(StringManager::getString(Strings::SpectralRangeIsTo)) %
+                            range->minWavelength() % range->maxWavelength())
                                .str();
                 } catch (const boost::io::format_error&) {
-                    text = StringManager::getString(10042);
+                    text = StringManager::getString(Strings::InvalidWavelength);
                 }
                 m_events.showMessage(text);
                 return;
             }
         }
         // Without a range there are no bounds to tell: the refusal alone.
-        m_events.showMessage(StringManager::getString(10042));
+        m_events.showMessage(StringManager::getString(Strings::InvalidWavelength));
         return;
-    default:
-        m_events.showMessage(StringManager::getString(10042));
-        return;
+    default: m_events.showMessage(StringManager::getString(Strings::InvalidWavelength)); return;
     }
 }

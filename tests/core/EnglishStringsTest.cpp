@@ -6,6 +6,7 @@
 
 #include "core/EnglishStrings.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "platform/StringTableFile.h"
 #include "platform/Trap.h"
@@ -35,26 +36,44 @@ TEST(EnglishStrings, SpotChecks) {
         std::wstring text;
     };
     const Case cases[] = {
-        {10000, L"Abort"},
-        {10373, L"Zoom x10"},
-        {10009, L"Battery at %d%% (%d)"},
-        {10097, L"Spectral range is %1$d to %2$d"},
-        {10168, L"Log data to a txt file on an external USB Flash Drive.\nThe log data can be displayed on this "
-                L"instrument, and can also be graphically displayed with the Plendix PC application."},
-        {10189, L"Measuring modes: Power, Energy, Pulsed Power.\n'Pulsed Power\u2019 mode enables Thermopile energy "
-                L"sensors to measure instantaneous single pulse Power "},
-        {10197, L"Set Measurement Mode to \u201CHold\u201D to maintain max reading on screen for 5 seconds.\nSet to "
-                L"\u201CContinuous\u201D to update 3 times per second."},
-        {10135, L"\u00B110%"},
-        {10206, L"Bargraph Style: "},
-        {10214, L"Display power/energy as measured by sensor\nas W/cm\u00B2 / J/cm\u00B2 based on user\ndefined laser "
-                L"shape and spot size."},
-        {10343, L"\"{Day}/{Month}/{Year} {Hour}:{Minute}\""},
-        {10366, L"\"Low Frequency Power\" mode enables Photodiode sensors to measure average power with low pulse "
-                L"rate.\nPlease enter the exact pulse frequency."},
+        // Named after their texts: a label adds "Label", a leading digit
+        // gets '_', the texts' own case is kept, and texts with the same
+        // words are numbered by id.
+        {Strings::Abort, L"Abort"},
+        {Strings::RangeLabel, L"Range:"},
+        {Strings::_20Sec, L"20 Sec"},
+        {Strings::OVER, L"OVER"},
+        {Strings::Over, L"Over"},
+        {Strings::over, L"over"},
+        {Strings::SetToExpectedLaserPower, L"Set to expected laser power."},
+        {Strings::SetToExpectedLaserPowerSelect,
+         L"Set to expected laser power. Select autoranging if unknown or laser power varies widely."},
+        {Strings::ZeroingTakesAbout30Seconds, L"Zeroing takes about 30 seconds."},
+        {Strings::ZeroingTakesAbout30Seconds2, L"Zeroing takes about 30 seconds."},
+        {Strings::ZoomX10, L"Zoom x10"},
+        {Strings::BatteryAtPercent, L"Battery at %d%% (%d)"},
+        {Strings::SpectralRangeIsTo, L"Spectral range is %1$d to %2$d"},
+        {Strings::LogDataToATxt,
+         L"Log data to a txt file on an external USB Flash Drive.\nThe log data can be displayed on this "
+         L"instrument, and can also be graphically displayed with the Plendix PC application."},
+        {Strings::MeasuringModesPowerEnergyPulsed,
+         L"Measuring modes: Power, Energy, Pulsed Power.\n'Pulsed Power\u2019 mode enables Thermopile energy "
+         L"sensors to measure instantaneous single pulse Power "},
+        {Strings::SetMeasurementModeToHold,
+         L"Set Measurement Mode to \u201CHold\u201D to maintain max reading on screen for 5 seconds.\nSet to "
+         L"\u201CContinuous\u201D to update 3 times per second."},
+        {Strings::PlusMinus10Percent, L"\u00B110%"},
+        {Strings::BargraphStyleLabel, L"Bargraph Style: "},
+        {Strings::DisplayPowerEnergyAsMeasured,
+         L"Display power/energy as measured by sensor\nas W/cm\u00B2 / J/cm\u00B2 based on user\ndefined laser "
+         L"shape and spot size."},
+        {Strings::DayMonthYearHourMinute, L"\"{Day}/{Month}/{Year} {Hour}:{Minute}\""},
+        {Strings::LowFrequencyPowerModeEnables,
+         L"\"Low Frequency Power\" mode enables Photodiode sensors to measure average power with low pulse "
+         L"rate.\nPlease enter the exact pulse frequency."},
     };
     for (const Case& c : cases) EXPECT_EQ(StringManager::getEnglishString(c.id), c.text) << c.id;
-    const std::wstring log = StringManager::getEnglishString(10168);
+    const std::wstring log = StringManager::getEnglishString(Strings::LogDataToATxt);
     EXPECT_EQ(std::count(log.begin(), log.end(), L'\n'), 1);
 }
 

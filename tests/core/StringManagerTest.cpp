@@ -7,6 +7,7 @@
 #include "brain/Brain.h"
 #include "core/ConfigurationManager.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "platform/Paths.h"
@@ -58,9 +59,9 @@ TEST_F(Languages, StoredLanguageAndLibraryPresence) {
             const bool translated = present && stored >= 1 && stored <= 3;
             const std::wstring expected =
                 translated ? platform::formatDebug(L"%hs Abort", kTags[stored]) : std::wstring(L"Abort");
-            EXPECT_EQ(StringManager::getString(10000), expected);
+            EXPECT_EQ(StringManager::getString(Strings::Abort), expected);
             EXPECT_EQ(StringManager::isRussian(), translated && stored == 2);
-            EXPECT_EQ(StringManager::getEnglishString(10000), L"Abort");
+            EXPECT_EQ(StringManager::getEnglishString(Strings::Abort), L"Abort");
         }
     }
 }
@@ -68,15 +69,15 @@ TEST_F(Languages, StoredLanguageAndLibraryPresence) {
 TEST_F(Languages, OnlyTheStoredLanguagesLibraryMatters) {
     writeTaggedLibrary(1);
     start(2);  // Russian stored, only Japanese installed
-    EXPECT_EQ(StringManager::getString(10000), L"Abort");
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"Abort");
     EXPECT_FALSE(StringManager::isRussian());
 }
 
 TEST_F(Languages, ATextTheLibraryLacksIsEnglish) {
     writeTaggedLibrary(2);
     start(2);
-    EXPECT_EQ(StringManager::getString(10000), L"RU Abort");
-    EXPECT_EQ(StringManager::getString(10014), L"Cancel");
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"RU Abort");
+    EXPECT_EQ(StringManager::getString(Strings::Cancel), L"Cancel");
     EXPECT_THROW(StringManager::getString(10001), platform::ThreadHalt);  // in neither table
 }
 
@@ -86,13 +87,13 @@ TEST_F(Languages, SelectLanguageFollowsTheStoredValue) {
     start(2);
     EXPECT_TRUE(StringManager::isRussian());
     store(1);
-    EXPECT_EQ(StringManager::getString(10000), L"RU Abort");  // nothing changes until selected again
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"RU Abort");  // nothing changes until selected again
     StringManager::selectLanguage();
-    EXPECT_EQ(StringManager::getString(10000), L"JA Abort");
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"JA Abort");
     EXPECT_FALSE(StringManager::isRussian());
     store(0);
     StringManager::selectLanguage();
-    EXPECT_EQ(StringManager::getString(10000), L"Abort");
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"Abort");
 }
 
 TEST_F(Languages, RestartSelectsTheLanguageAgain) {
@@ -103,7 +104,7 @@ TEST_F(Languages, RestartSelectsTheLanguageAgain) {
     store(2);
     brain.RestartApplication();
     EXPECT_TRUE(StringManager::isRussian());
-    EXPECT_EQ(StringManager::getString(10000), L"RU Abort");
+    EXPECT_EQ(StringManager::getString(Strings::Abort), L"RU Abort");
 }
 
 TEST_F(Languages, EachLanguageIsNamedInItself) {
@@ -135,13 +136,14 @@ TEST_F(Languages, AFormatWithOtherPlaceholdersIsReplacedByEnglish) {
                  "10305 \"RU %\"\n");                      // a lone % in a format
     platform::DebugCapture capture;
     start(2);
-    EXPECT_EQ(StringManager::getString(10009), L"Battery at %d%% (%d)");
-    EXPECT_EQ(StringManager::getString(10010), L"Battery charge is within range. Shutdown in %d seconds.");
-    EXPECT_EQ(StringManager::getString(10073), L"Please wait %d seconds.");
-    EXPECT_EQ(StringManager::getString(10305), L"At %d Readings");
-    EXPECT_EQ(StringManager::getString(10097), L"RU %2$d .. %1$d");
-    EXPECT_EQ(StringManager::getString(10017), L"RU %d:%02d\n%%");
-    EXPECT_EQ(StringManager::getString(10135), L"RU 10 % x");
+    EXPECT_EQ(StringManager::getString(Strings::BatteryAtPercent), L"Battery at %d%% (%d)");
+    EXPECT_EQ(StringManager::getString(Strings::BatteryChargeIsWithinRange),
+              L"Battery charge is within range. Shutdown in %d seconds.");
+    EXPECT_EQ(StringManager::getString(Strings::PleaseWaitSeconds), L"Please wait %d seconds.");
+    EXPECT_EQ(StringManager::getString(Strings::AtReadings), L"At %d Readings");
+    EXPECT_EQ(StringManager::getString(Strings::SpectralRangeIsTo), L"RU %2$d .. %1$d");
+    EXPECT_EQ(StringManager::getString(Strings::InstrumentIsChargingNextScreen), L"RU %d:%02d\n%%");
+    EXPECT_EQ(StringManager::getString(Strings::PlusMinus10Percent), L"RU 10 % x");
     const std::vector<std::wstring> expected = {
         L"StringManager: text 10009 of LangRussian.dll does not take the arguments of the English text; English is used",
         L"StringManager: text 10010 of LangRussian.dll does not take the arguments of the English text; English is used",
@@ -199,7 +201,7 @@ TEST_F(Languages, ReadersSeeOneLanguageOrTheOtherWhileItChanges) {
     std::atomic<int> odd{0};
     std::thread reader([&] {
         while (!stop) {
-            const std::wstring text = StringManager::getString(10000);
+            const std::wstring text = StringManager::getString(Strings::Abort);
             if (text != L"Abort" && text != L"RU Abort") ++odd;
             StringManager::isRussian();
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ElementFixture.h"
+#include "core/Strings.h"
 #include "platform/FontEngine.h"
 #include "platform/TextCapture.h"
 #include "ui/elements/ScriptSpecialTextElement.h"
@@ -111,8 +112,8 @@ TEST_F(TextElementsTest, TextChangesRouteToTheLayout) {
         {"text", [&] { setBound(L"T", Ui::UiString(L"x")); }, "invalidate"},
         {"fit, the same", [&] { setBound(L"F", Ui::UiString(L"abc")); }, "none"},
         {"fit, another", [&] { setBound(L"F", Ui::UiString(L"abcd")); }, "relayout"},
-        {"fit, an id", [&] { setBound(L"F", Ui::UiString(10047)); }, "relayout"},
-        {"fit, the same id", [&] { setBound(L"F", Ui::UiString(10047)); }, "none"},
+        {"fit, an id", [&] { setBound(L"F", Ui::UiString(Strings::KeypadLocked)); }, "relayout"},
+        {"fit, the same id", [&] { setBound(L"F", Ui::UiString(Strings::KeypadLocked)); }, "none"},
         {"shrink", [&] { setBound(L"S", true); }, "relayout"},
         {"shrink, the same", [&] { setBound(L"S", true); }, "none"},
         {"font", [&] { setBound(L"Fo", bigger); }, "none"},

@@ -8,6 +8,7 @@
 
 #include "core/ConfigurationManager.h"
 #include "core/ElapsedTime.h"
+#include "core/ReadingScreenCode.h"
 #include "logging/LogFile.h"
 #include "platform/FakeBoard.h"
 #include "platform/Files.h"
@@ -211,11 +212,11 @@ TEST(LogFileStatistics, EmptyRunAndDbmValues) {
 TEST(LogFileStatistics, PassFailLinesOnlyForThePassFailScreenWithALimit) {
     platform::FakeBoard board;
     EXPECT_FALSE(LogFile::storedPassFailLimits());
-    ConfigurationManager::setMeasurementScreen(4);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::passFail);
     EXPECT_FALSE(LogFile::storedPassFailLimits());
     ConfigurationManager::setPassFailUpperLimit(0.25);
     EXPECT_EQ(LogFile::storedPassFailLimits(), (std::pair{0.0, 0.25}));
-    ConfigurationManager::setMeasurementScreen(3);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
     EXPECT_FALSE(LogFile::storedPassFailLimits());
 }
 

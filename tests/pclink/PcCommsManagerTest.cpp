@@ -3,6 +3,7 @@
 #include "ManagerHarness.h"
 #include "core/CTimeStamp.h"
 #include "core/ConfigurationManager.h"
+#include "core/HeadType.h"
 #include "core/StringUtil.h"
 #include "platform/Framebuffer.h"
 #include "platform/Debug.h"
@@ -177,11 +178,14 @@ TEST_F(ManagerHarness, MeasuringModeWordsByHeadType) {
         const char* line;
         int mode;  // what reaches the Brain's measuring-mode request
     };
+    constexpr std::uint32_t other = core::headUnsupported, lumen = core::headPhotodiodeLumen,
+                            lux = core::headPhotodiodeLux, track = core::headThermopileBeamTrack;
     const std::vector<Row> rows = {
-        {0, "$MM 4\r", 4},  {0, "$FS\r", 2},    {0, "$FS 1\r", 3},  {0, "$FS 2\r", 1},  {0, "$FS 3\r", 1},
-        {0, "$FS 5\r", 5},  {0, "$FS 7\r", 7},  {0, "$FS 8\r", 8},  {0, "$FS 9\r", 9},  {0, "$FS 10\r", 10},
-        {0, "$FE\r", 3},    {0, "$FB\r", 5},    {8, "$FP l\r", 13}, {8, "$FP\r", 13},   {7, "$FP l\r", 7},
-        {7, "$FP L\r", 7},  {7, "$FP f\r", 8},  {7, "$FP F\r", 8},  {7, "$FP\r", 6},    {3, "$FP l\r", 2},
+        {other, "$MM 4\r", 4},  {other, "$FS\r", 2},     {other, "$FS 1\r", 3}, {other, "$FS 2\r", 1},
+        {other, "$FS 3\r", 1},  {other, "$FS 5\r", 5},   {other, "$FS 7\r", 7}, {other, "$FS 8\r", 8},
+        {other, "$FS 9\r", 9},  {other, "$FS 10\r", 10}, {other, "$FE\r", 3},   {other, "$FB\r", 5},
+        {lumen, "$FP l\r", 13}, {lumen, "$FP\r", 13},    {lux, "$FP l\r", 7},   {lux, "$FP L\r", 7},
+        {lux, "$FP f\r", 8},    {lux, "$FP F\r", 8},     {lux, "$FP\r", 6},     {track, "$FP l\r", 2},
     };
     brain.mode = 6;
     for (const auto& r : rows) {

@@ -14,6 +14,7 @@
 
 #include "ScreenFixture.h"
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "platform/Utf8.h"
 #include "screens/ScreenParams.h"
 #include "ui/Json.h"
@@ -115,8 +116,10 @@ protected:
             ui->showMeasurementScreen();
         }
         for (std::uint32_t mode : {2u, 4u, 5u, 10u})
-            for (std::uint32_t stored : {0u, 1u, 2u, 3u, 4u, 9u})
-                for (std::uint32_t position : {5u, 6u, 10u})
+            for (std::uint32_t stored : {ReadingScreen::barGraph, ReadingScreen::needle, ReadingScreen::lineGraph,
+                                         ReadingScreen::numeric, ReadingScreen::passFail, ReadingScreen::pulseChart})
+                for (std::uint32_t position :
+                     {ReadingScreen::position, ReadingScreen::stability, ReadingScreen::absolutePosition})
                     for (bool hasPosition : {false, true}) {
                         setModes({mode});
                         ConfigurationManager::setMeasurementScreen(stored);

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/ConfigurationManager.h"
+#include "core/HeadType.h"
+#include "core/ReadingScreenCode.h"
 #include "platform/Debug.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerNumericScreenState.h"
@@ -201,7 +203,7 @@ TEST_F(ReadingScreens, StatisticsOfTheNumericScreen) {
     show<UiManagerNumericScreenState>();
     EXPECT_EQ(sent.back().screen, L"Numeric");
     EXPECT_EQ(out.takeCalls(), (std::vector<std::string>{"startMeasurement(1)", "setShowTotal(1)"}));
-    EXPECT_EQ(ConfigurationManager::measurementScreen(), 3u);
+    EXPECT_EQ(ConfigurationManager::measurementScreen(), ReadingScreen::numeric);
 
     // Before the first reading: no min or max.
     const std::uint32_t sequence = manager.sequence();
@@ -236,7 +238,10 @@ TEST_F(ReadingScreens, TheTotalFieldFollowsEnergyModeOrHeadType) {
         std::uint32_t mode;
         std::uint32_t headType;
         bool total;
-    } cases[] = {{2, 2, false}, {3, 2, true}, {2, 11, true}, {14, 4, false}};
+    } cases[] = {{MeasuringModeValues::Power, core::headThermopile, false},
+                 {MeasuringModeValues::Energy, core::headThermopile, true},
+                 {MeasuringModeValues::Power, core::headPyroelectricCp, true},
+                 {MeasuringModeValues::PulsedPower, core::headThermopileBc, false}};
     for (const Case& c : cases) {
         mode.set({c.mode}, 0);
         out.answers.headType = c.headType;
@@ -248,10 +253,10 @@ TEST_F(ReadingScreens, TheTotalFieldFollowsEnergyModeOrHeadType) {
 TEST_F(ReadingScreens, TheBarGraphViewFollowsTheFeatureSet) {
     for (auto [edition, view] : {std::pair{std::uint16_t{2}, L"BarChart"}, {std::uint16_t{0}, L"VTBarChart"}}) {
         setEdition(edition);
-        ConfigurationManager::setMeasurementScreen(3);
+        ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
         show<UiManagerBargraphScreenState>();
         EXPECT_EQ(sent.back().screen, view);
-        EXPECT_EQ(ConfigurationManager::measurementScreen(), 0u);
+        EXPECT_EQ(ConfigurationManager::measurementScreen(), ReadingScreen::barGraph);
     }
     const std::size_t from = sent.size();
     auto& screen = show<UiManagerBargraphScreenState>();

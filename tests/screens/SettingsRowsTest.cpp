@@ -7,6 +7,7 @@
 
 #include "core/CTimeStamp.h"
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "platform/LocalTime.h"
 #include "screens/GraphTypeSelector.h"
 #include "screens/UiManagerBargraphScreenState.h"
@@ -223,14 +224,14 @@ TEST_F(SettingsRowsTest, GraphTypesOfferedByModeFeatureSetAndPosition) {
 }
 
 TEST_F(SettingsRowsTest, ChoosingAGraphType) {
-    ConfigurationManager::setMeasurementScreen(0);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::barGraph);
     show<RowsScreen>();
     EXPECT_EQ(text(L"GraphTypeValue"), L"Bargraph");
     // Statistics: stored, and the numeric screen replaces this one.
     const auto commands = *last<std::vector<Ui::Command>>(L"GraphTypeCommands");
     out.takeCalls();
     chooseId(commands[3].commandId);
-    EXPECT_EQ(ConfigurationManager::measurementScreen(), 3u);
+    EXPECT_EQ(ConfigurationManager::measurementScreen(), ReadingScreen::numeric);
     EXPECT_EQ(sent.back().screen, L"Numeric");
     EXPECT_EQ(out.calls.front(), "stopMeasurement");
 
@@ -242,7 +243,7 @@ TEST_F(SettingsRowsTest, ChoosingAGraphType) {
     sent.push_back({L"", 0, params});
     const auto rows = *last<std::vector<Ui::Command>>(L"GraphTypeCommands");
     chooseId(rows[1].commandId);
-    EXPECT_EQ(ConfigurationManager::measurementScreen(), 1u);
+    EXPECT_EQ(ConfigurationManager::measurementScreen(), ReadingScreen::needle);
     EXPECT_EQ(number(L"GraphTypeIndex"), 1);
     EXPECT_EQ(text(L"GraphTypeValue"), L"Needle");
     EXPECT_EQ(sent.back().screen, L"");
@@ -250,7 +251,7 @@ TEST_F(SettingsRowsTest, ChoosingAGraphType) {
     // The stored position screen picks the row in the tracking mode.
     mode.set({5}, 0);
     out.answers.hasPosition = true;
-    ConfigurationManager::setPositionScreen(10);
+    ConfigurationManager::setPositionScreen(ReadingScreen::absolutePosition);
     params.clear();
     selector.addParams(params);
     sent.push_back({L"", 0, params});

@@ -5,6 +5,7 @@
 
 #include "ScreenFixture.h"
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "screens/ScreenParams.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(UiManagerState, ChangeCallbacksRunAfterTheWriteAndUnknownTokensChangeNoth
 TEST_F(UiManagerState, ScreenRequestsOpenTheirStatesAndOthersAreIgnored) {
     setModes({2});
     setEdition(2);  // the full feature set's bar graph view
-    ConfigurationManager::setMeasurementScreen(3);
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
     const std::pair<const wchar_t*, std::uint32_t> opened[] = {
         {L"Initializing", 1}, {L"CalibrationDue", 3}, {L"Zeroing", 4}, {L"Battery", 6}, {L"BarChart", 2},
         {L"Needle", 2}, {L"Position", 2}, {L"AbsolutePosition", 2}, {L"LineGraph", 2}, {L"Stability", 2},

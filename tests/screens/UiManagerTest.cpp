@@ -9,6 +9,7 @@
 #include "ScreenFixture.h"
 #include "brain/Brain.h"
 #include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "platform/GdiTypes.h"
@@ -168,16 +169,24 @@ TEST_F(UiManagerScreens, TheReadingScreenFollowsTheModeAndTheStoredScreen) {
         const wchar_t* shown;
         bool invalid;
     };
+    using namespace ReadingScreen;
     const Case cases[] = {
-        {2, 0, 5, false, L"BarChart", false},     {2, 1, 5, false, L"Needle", false},
-        {3, 2, 5, false, L"LineGraph", false},    {2, 3, 5, false, L"Numeric", false},
-        {2, 4, 5, false, L"PassFail", false},     {2, 9, 5, false, L"PulseChart", false},
+        {2, barGraph, position, false, L"BarChart", false},
+        {2, needle, position, false, L"Needle", false},
+        {3, lineGraph, position, false, L"LineGraph", false},
+        {2, numeric, position, false, L"Numeric", false},
+        {2, passFail, position, false, L"PassFail", false},
+        {2, pulseChart, position, false, L"PulseChart", false},
         // The settings read other stored screens as the bargraph.
-        {2, 7, 5, false, L"BarChart", false},     {2, 0xFFFF, 5, false, L"BarChart", false},
-        {5, 3, 5, false, L"Position", false},     {5, 3, 6, false, L"Stability", false},
-        {5, 3, 10, true, L"AbsolutePosition", false}, {5, 3, 10, false, L"Position", true},
-        {10, 3, 6, true, L"Dosage", false},       {4, 1, 10, true, L"Exposure", false},
-        {1, 2, 5, false, L"LineGraph", false},
+        {2, exposure, position, false, L"BarChart", false},
+        {2, 0xFFFF, position, false, L"BarChart", false},
+        {5, numeric, position, false, L"Position", false},
+        {5, numeric, stability, false, L"Stability", false},
+        {5, numeric, absolutePosition, true, L"AbsolutePosition", false},
+        {5, numeric, absolutePosition, false, L"Position", true},
+        {10, numeric, stability, true, L"Dosage", false},
+        {4, needle, absolutePosition, true, L"Exposure", false},
+        {1, lineGraph, position, false, L"LineGraph", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stored " << c.measurementScreen << "/"

@@ -13,6 +13,7 @@
 #include "core/NumberFormat.h"
 #include "core/PowerManager.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "platform/Paths.h"
@@ -230,7 +231,7 @@ TEST(ScriptLiterals, ATextByIdFollowsTheLanguage) {
     EXPECT_EQ(byId.text(), L"Abort");
     EXPECT_EQ(UiString(L"Abort").text(), L"Abort");
     EXPECT_EQ(UiString(FormattedValue{L"12.34", L"mW"}), UiString(L"12.34mW"));
-    EXPECT_FALSE(UiString(L"Abort") == UiString(10000));
+    EXPECT_FALSE(UiString(L"Abort") == UiString(Strings::Abort));
     ConfigurationManager::setLanguage(2);
     StringManager::selectLanguage();
     EXPECT_EQ(byId.text(), L"RU Abort");

@@ -9,6 +9,7 @@
 #include "cegui/MemoryDc.h"
 #include "cegui/SelectedObject.h"
 #include "core/StringManager.h"
+#include "core/Strings.h"
 #include "platform/Gdi.h"
 #include "ui/LayoutInterface.h"
 #include "ui/ScriptRef.h"
@@ -22,7 +23,6 @@ using platform::LONG;
 using platform::POINT;
 using platform::RECT;
 
-constexpr int KEYPAD_LOCKED_TEXT = 10047;
 // Menus are placed by the screen's width, whatever the bar's own.
 constexpr LONG SCREEN_WIDTH = 320;
 constexpr LONG MENU_BASE_LINE = 241;
@@ -129,7 +129,7 @@ void ScriptMenubarElement::drawLocked(platform::HDC dc, const RECT& rect) {
     cegui::TextColor text(dc, foreColor());
     cegui::BkColor back(dc, backColor());
     RECT box{rect.left, rect.top + 2, rect.right, rect.top + platform::height(rect) - 1};
-    cegui::drawText(dc, StringManager::getString(KEYPAD_LOCKED_TEXT), box,
+    cegui::drawText(dc, StringManager::getString(Strings::KeypadLocked), box,
                     platform::DT_CENTER | platform::DT_VCENTER | platform::DT_NOPREFIX);
 }
 
