@@ -187,7 +187,7 @@ TEST(Cegui, AFailedCallIsReportedWithItsTextAndHaltsTheThread) {
         L"FAILED: 'BitBlt(destination, destinationLocation.left, destinationLocation.top, width(destinationLocation), "
         L"height(destinationLocation), source, sourceTopLeft.x, sourceTopLeft.y, rop)' == 0 with GetLastError() == 6 in '"))
         << capture.text();
-    EXPECT_TRUE(capture.contains(L"Drawing.cpp' at line ")) << capture.text();
+    EXPECT_TRUE(capture.contains(L"in 'Drawing' at line ")) << capture.text();
     // An empty text measures without a failure.
     Canvas c(1, 1);
     EXPECT_EQ(cegui::textExtent(c, L"").cx, 0);

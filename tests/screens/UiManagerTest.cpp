@@ -200,7 +200,8 @@ TEST_F(UiManagerScreens, TheReadingScreenFollowsTheModeAndTheStoredScreen) {
         ui->showMeasurementScreen();
         EXPECT_EQ(shown(), c.shown);
         EXPECT_EQ(ui->currentScreen(), UiManager::MeasurementScreen);
-        EXPECT_EQ(debug.contains(L"MESSAGE: Invalid measurement screen in config in '"), c.invalid) << debug.text();
+        EXPECT_EQ(debug.contains(L"MESSAGE: Invalid measurement screen in config in 'UiManager' at line "), c.invalid)
+            << debug.text();
     }
 }
 
