@@ -5,6 +5,7 @@
 #include "ui/ScriptError.h"
 #include "ui/elements/ScriptBarchartElement.h"
 #include "ui/elements/ScriptBorderElement.h"
+#include "ui/elements/ScriptEditElement.h"
 #include "ui/elements/ScriptGuiElement.h"
 #include "ui/elements/ScriptImageElement.h"
 #include "ui/elements/ScriptLcdTestElement.h"
@@ -40,7 +41,7 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"Position", {}},
         {L"LineGraph", {}},
         {L"LCD", makeElementFactory<ScriptLcdTestElement>()},
-        {L"Edit", {}},
+        {L"Edit", makeElementFactory<ScriptEditElement>()},
         {L"List", {}},
         {L"PulseChart", {}},
     };
