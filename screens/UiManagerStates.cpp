@@ -11,6 +11,7 @@
 #include "screens/UiManagerNumericScreenState.h"
 #include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerStandInState.h"
+#include "screens/UiManagerZeroScreenState.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const std::map<Ui::Screen, Factory>& factories() {
     static const std::map<Ui::Screen, Factory> table{
         {S::initializing, make<UiManagerInitializationState>()},
         {S::calibrationDue, make<UiManagerCalibrationDueScreenState>()},
-        {S::zeroing, standIn(M::ZeroingScreen)},
+        {S::zeroing, make<UiManagerZeroScreenState>()},
         {S::battery, standIn(M::BatteryScreen)},
         {S::barChart, make<UiManagerBargraphScreenState>()},
         {S::needle, standIn(M::MeasurementScreen)},

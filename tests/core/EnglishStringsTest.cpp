@@ -20,14 +20,15 @@ TEST(EnglishStrings, TheBuiltTableIsTheDataFileExactly) {
     std::sort(file.entries.begin(), file.entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 
     const auto table = core::englishStrings();
-    ASSERT_EQ(table.size(), 350u);
+    // The device's texts (10000 to 10373) and the program's own after them.
+    ASSERT_GE(table.size(), 350u);
     ASSERT_EQ(file.entries.size(), table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].id, file.entries[i].id);
         EXPECT_EQ(table[i].text, file.entries[i].text) << table[i].id;
     }
     EXPECT_EQ(table.front().id, 10000);
-    EXPECT_EQ(table.back().id, 10373);
+    EXPECT_GE(table.back().id, 10373);
 }
 
 TEST(EnglishStrings, SpotChecks) {
