@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "screens/UiManagerAbsolutePositionScreenState.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
 #include "screens/UiManagerInitializationState.h"
@@ -10,6 +11,8 @@
 #include "screens/UiManagerMainMenuScreenState.h"
 #include "screens/UiManagerNumericScreenState.h"
 #include "screens/UiManagerPcControlState.h"
+#include "screens/UiManagerPositionScreenState.h"
+#include "screens/UiManagerStabilityScreenState.h"
 #include "screens/UiManagerStandInState.h"
 #include "screens/UiManagerZeroScreenState.h"
 
@@ -39,10 +42,10 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::battery, standIn(M::BatteryScreen)},
         {S::barChart, make<UiManagerBargraphScreenState>()},
         {S::needle, standIn(M::MeasurementScreen)},
-        {S::position, standIn(M::MeasurementScreen)},
-        {S::absolutePosition, standIn(M::MeasurementScreen)},
+        {S::position, make<UiManagerPositionScreenState>()},
+        {S::absolutePosition, make<UiManagerAbsolutePositionScreenState>()},
         {S::lineGraph, standIn(M::MeasurementScreen)},
-        {S::stability, standIn(M::MeasurementScreen)},
+        {S::stability, make<UiManagerStabilityScreenState>()},
         {S::exposure, standIn(M::MeasurementScreen)},
         {S::dosage, standIn(M::MeasurementScreen)},
         {S::diagnostic, standIn(M::DiagnosticScreen)},

@@ -11,6 +11,7 @@
 #include "ui/elements/ScriptLcdTestElement.h"
 #include "ui/elements/ScriptMenuElement.h"
 #include "ui/elements/ScriptMenubarElement.h"
+#include "ui/elements/ScriptPositionElement.h"
 #include "ui/elements/ScriptPowerStatusElement.h"
 #include "ui/elements/ScriptReadingElement.h"
 #include "ui/elements/ScriptSettingsElement.h"
@@ -38,7 +39,7 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"SpecialText", makeElementFactory<ScriptSpecialTextElement>()},
         {L"Settings", makeElementFactory<ScriptSettingsElement>()},
         {L"Needle", {}},
-        {L"Position", {}},
+        {L"Position", makeElementFactory<ScriptPositionElement>()},
         {L"LineGraph", {}},
         {L"LCD", makeElementFactory<ScriptLcdTestElement>()},
         {L"Edit", makeElementFactory<ScriptEditElement>()},
