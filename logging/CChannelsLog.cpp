@@ -1,14 +1,15 @@
 #include "logging/CChannelsLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "core/Clock.h"
 #include "core/Failure.h"
-#include "logging/LogColumns.h"
 #include "core/MessageQueue.h"
 #include "core/StringUtil.h"
 #include "core/ThreadGuard.h"
+#include "logging/LogColumns.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
@@ -17,10 +18,14 @@
 namespace {
 
 constexpr std::uint32_t batchIntervalMs = 100;
+// The writer looks at its drive at least this often, batches or not.
+constexpr std::uint32_t writerWakeMs = 100;
 constexpr std::uint64_t linesPerWrite = 10000;
 // Lines waiting in memory reach the drive at least this often.
 constexpr std::uint64_t writeIntervalUs = 1'000'000;
-constexpr std::uint32_t wakesPerSpaceCheck = 1000;
+// The free space is looked at when the run starts and then this often: far
+// more often than a second of lines can use up the margin below.
+constexpr std::uint64_t spaceCheckIntervalUs = 1'000'000;
 constexpr std::uint64_t minimumFreeSpace = 20'000'000;
 // "Above normal" of the eight thread levels.
 constexpr int writerPriority = 248 + 2;
@@ -39,55 +44,81 @@ struct CChannelsLog::Run {
     platform::SystemTime openTime;
     std::wstring titleLine;
     MessageQueue<Message> queue;
+    // Readings posted that the writer has not taken yet.
+    std::atomic<std::uint64_t> queuedReadings{0};
     platform::Event stopEvent{platform::Event::Reset::Manual};
     // Set by the writer thread as its last act.
     platform::Event ended{platform::Event::Reset::Manual};
     CalculationFunction::StatisticsSums statistics;
 
-    mutable std::mutex statusLock;
+    struct StopRequest {
+        std::uint32_t reason = 0;  // 0 none yet
+        std::int64_t sinceOpen = 0;  // µs from the file's creation to the stop
+    };
+
+    mutable std::mutex lock;  // the status and the stop request
     Status status;
+    StopRequest stop;
 
     void setStatus(const Status& s) {
-        std::lock_guard lock(statusLock);
+        std::lock_guard guard(lock);
         status = s;
     }
     Status currentStatus() const {
-        std::lock_guard lock(statusLock);
+        std::lock_guard guard(lock);
         return status;
+    }
+    void requestStop(std::uint32_t reason, std::int64_t sinceOpen) {
+        {
+            std::lock_guard guard(lock);
+            stop = {reason, sinceOpen};
+        }
+        stopEvent.set();
+    }
+    StopRequest stopRequest() const {
+        std::lock_guard guard(lock);
+        return stop;
     }
 };
 
 class CChannelsLog::Writer {
 public:
-    enum StopReason : std::uint32_t { running = 0, conditionMet = 1, stopRequested = 2 };
-
     explicit Writer(Run& run) : m_run(run) { this->run(); }
 
 private:
+    enum EndCause : std::uint32_t { running = 0, conditionMet = 1, stopRequested = 2, driveEnded = 3 };
+
     void run();
-    void writeBatch();
+    void take(std::unique_ptr<Message> message);
+    bool takeQueued(bool all);
     bool writeLine(const AmReading& reading);
     void writeFirstReading(const AmReading& reading);
+    void watchDrive();
     void updateStatus();
     void writeText();
     void flush();
-    bool spaceLeft(const std::wstring& drive);
+    void lose();
     std::uint64_t elapsed();
-    void endStatus(bool writeFailed);
+    Status endStatus();
+    void finish(const Run::StopRequest& request);
 
     Run& m_run;
     Clock m_clock;
-    Message m_batch;
     bool m_functionsFlag = false;
     LogColumns m_columns;
+    std::wstring m_drive;
     std::uint64_t m_startTime = 0;
-    std::uint32_t m_stopReason = running;
+    std::uint32_t m_end = running;
     bool m_unsynced = false;
     std::uint64_t m_lineCount = 0;
-    std::uint32_t m_wakeCount = 0;
     std::string m_text;
+    // The statistics of the lines that reached the file.
+    CalculationFunction::StatisticsSums m_written;
     std::uint64_t m_lastFlush = 0;
+    std::uint64_t m_lastSpaceCheck = 0;
+    bool m_writeFailed = false;
     bool m_driveFull = false;
+    bool m_driveRemoved = false;
 };
 
 CChannelsLog::FileWriteFailure::FileWriteFailure(std::uint32_t errorCode)
@@ -100,8 +131,8 @@ CChannelsLog::CChannelsLog(TimerInterface& timers) : m_batchTimer(timers) {
 CChannelsLog::~CChannelsLog() {
     if (isLogging()) stop(stopByUser);
     m_batchTimer.stop();
-    reapLeftBehind(m_stopTimeoutMs);
-    for (LeftBehind& writer : m_leftBehind) writer.thread.detach();
+    // A writer still busy with its drive finishes its file first.
+    reapLeftBehind(platform::INFINITE);
 }
 
 bool CChannelsLog::open(const LogFileInfo& info, const LogSettings& settings, std::uint32_t activeFunction,
@@ -126,11 +157,18 @@ bool CChannelsLog::open(const LogFileInfo& info, const LogSettings& settings, st
         run->info = info;
         run->settings = settings;
         run->openTime = platform::localTime();
-        if (!run->file.write(LogFile::top(info, statisticsBlock(*run))) || !run->file.flush())
-            throw FileWriteFailure(platform::lastError());
+        const std::string top = LogFile::top(info, LogFile::statisticsBlock(run->statistics.result(), run->format, 0));
+        if (!run->file.write(top) || !run->file.flush()) {
+            const std::uint32_t error = platform::lastError();
+            // A header cut short is no log file.
+            run->file.close();
+            platform::deleteFile(m_fileName);
+            throw FileWriteFailure(error);
+        }
     } catch (const FileWriteFailure& failure) {
         platform::debugPrint(L"Log file %s not written: error %u\r\n", m_fileName, failure.errorCode());
         status.writeFailed = 1;
+        status.driveFull = failure.errorCode() == platform::ERROR_DISK_FULL;
         m_status = status;
         return false;
     }
@@ -138,6 +176,7 @@ bool CChannelsLog::open(const LogFileInfo& info, const LogSettings& settings, st
     run->setStatus(status);
 
     m_pending.reset();
+    m_dropped = 0;
     m_batchTimer.start([this] { sendBatch(); }, batchIntervalMs, true);
     m_run = run;
     m_thread = core::startThread(L"CL", [run] { threadMain(run); });
@@ -162,56 +201,65 @@ void CChannelsLog::postReading(const AmReading& reading) {
 
 void CChannelsLog::sendBatch() {
     if (!m_run) return;
-    std::unique_ptr<Message> batch = m_pending ? std::move(m_pending) : std::make_unique<Message>();
+    if (m_pending) {
+        post(std::move(m_pending));
+    } else if (m_run->queue.size() == 0) {
+        post(std::make_unique<Message>());  // wakes the writer
+    }
+}
+
+void CChannelsLog::post(std::unique_ptr<Message> batch) {
+    const std::uint64_t n = batch->readings.size();
+    if (n > 0 && m_run->queuedReadings.load() + n > m_queueLimit) {
+        // The writer is stuck in its drive: memory stays bounded, and the
+        // status counts what could not be kept.
+        if (m_dropped == 0)
+            platform::debugPrint(L"Log writer behind by %u readings: readings dropped\r\n",
+                                 static_cast<unsigned>(m_run->queuedReadings.load()));
+        m_dropped += n;
+        return;
+    }
+    m_run->queuedReadings += n;
     m_run->queue.write(batch);
 }
 
 CChannelsLog::Status CChannelsLog::status() const {
     Status s = m_run ? m_run->currentStatus() : m_status;
+    if (m_run) s.droppedReadings = m_dropped;
     s.state = m_state;
     return s;
+}
+
+std::int64_t CChannelsLog::sinceOpen(const Run& run) {
+    const std::uint64_t now = m_clock.microseconds();
+    return now > run.openClock ? static_cast<std::int64_t>(now - run.openClock) : 0;
 }
 
 void CChannelsLog::stop(std::uint32_t reason) {
     if (m_state == idle) return;
     m_state = idle;
-    m_run->stopEvent.set();
-    const bool ended = platform::waitOne(&m_run->ended, m_stopTimeoutMs) == platform::WAIT_OBJECT_0;
     m_batchTimer.stop();
+    if (reason != stopDiscard && m_pending) post(std::move(m_pending));
     m_pending.reset();
+    m_run->requestStop(reason, sinceOpen(*m_run));
 
-    if (!ended) {
-        // The writer hangs in the drive: it keeps its run and ends on its
-        // own if the drive ever answers; the file is left as it is.
-        platform::debugPrint(L"Log writer did not end within %u ms; %s left as it is\r\n", m_stopTimeoutMs,
-                             m_fileName);
-        m_status = m_run->currentStatus();
+    const bool ended = platform::waitOne(&m_run->ended, m_stopTimeoutMs) == platform::WAIT_OBJECT_0;
+    m_status = m_run->currentStatus();
+    m_status.droppedReadings = m_dropped;
+    if (ended) {
+        m_thread.join();
+    } else {
+        // The drive does not answer: the writer keeps its run and finishes
+        // the file on its own once the drive answers again.
+        platform::debugPrint(L"Log writer still busy with the drive after %u ms; %s is finished when it answers\r\n",
+                             m_stopTimeoutMs, m_fileName);
         m_status.done = true;
         m_status.percent = 100;
         m_status.remainingSeconds = 0;
-        m_status.writeFailed = 1;
+        m_status.finishing = true;
         m_leftBehind.push_back({std::move(m_run), std::move(m_thread)});
-        return;
-    }
-
-    m_thread.join();
-    while (m_run->queue.read()) {
-    }
-    m_run->file.flush();
-    m_run->file.close();
-    m_status = m_run->currentStatus();
-    if (reason == stopDiscard) {
-        platform::deleteFile(m_fileName);
-    } else if (!m_status.writeFailed) {
-        LogFile::rewriteStatistics(m_fileName, statisticsBlock(*m_run));
     }
     m_run.reset();
-}
-
-std::string CChannelsLog::statisticsBlock(const Run& run) {
-    const std::uint64_t now = m_clock.microseconds();
-    const std::uint64_t sinceOpen = now > run.openClock ? now - run.openClock : 0;
-    return LogFile::statisticsBlock(run.statistics.result(), run.format, static_cast<std::int64_t>(sinceOpen));
 }
 
 void CChannelsLog::reapLeftBehind(std::uint32_t waitMs) {
@@ -229,38 +277,59 @@ void CChannelsLog::Writer::run() {
     LogSettings settings = m_run.settings;
     settings.startTime = &m_startTime;
     m_columns.begin(settings);
-    const std::wstring drive = LogFile::logDrive();
-    m_lastFlush = m_clock.microseconds();
+    m_drive = LogFile::driveOf(m_run.fileName);
+    // Seconds count from the file's creation, whenever this thread got going.
+    m_lastFlush = m_run.openClock;
 
     try {
-        while (m_stopReason == running) {
+        watchDrive();
+        while (m_end == running) {
             const std::uint32_t woken = VERIFY_WAIT_RESULT(
-                platform::waitAny({&m_run.stopEvent, m_run.queue.readHandle()}, platform::INFINITE));
-            if (woken == platform::WAIT_OBJECT_0) m_stopReason = stopRequested;
-
-            m_batch.readings.clear();
-            if (std::unique_ptr<Message> message = m_run.queue.read()) m_batch.readings.swap(message->readings);
-            writeBatch();
-            if (m_clock.microseconds() - m_lastFlush >= writeIntervalUs) flush();
-            updateStatus();
-
-            if (++m_wakeCount > wakesPerSpaceCheck) {
-                m_wakeCount = 0;
-                if (!spaceLeft(drive)) {
-                    m_driveFull = true;
-                    break;
-                }
+                platform::waitAny({&m_run.stopEvent, m_run.queue.readHandle()}, writerWakeMs));
+            if (woken == platform::WAIT_OBJECT_0) {
+                // What was posted before the stop is written, unless the file goes.
+                if (m_run.stopRequest().reason != stopDiscard) takeQueued(true);
+                if (m_end == running) m_end = stopRequested;
+                break;
             }
+            takeQueued(false);
+            if (m_end != running) break;
+            if (m_clock.microseconds() - m_lastFlush >= writeIntervalUs) flush();
+            watchDrive();
+            updateStatus();
         }
-        flush();
-        endStatus(false);
-    } catch (const FileWriteFailure&) {
-        endStatus(true);
+        if (!m_driveRemoved) flush();
+    } catch (const FileWriteFailure& failure) {
+        m_writeFailed = true;
+        m_driveFull = failure.errorCode() == platform::ERROR_DISK_FULL ||
+                      failure.errorCode() == platform::ERROR_HANDLE_DISK_FULL;
+        m_driveRemoved = !platform::drivePresent(m_drive);
+        lose();
     }
+    const Status ended = endStatus();
+    m_run.setStatus(ended);
+
+    // The file is finished when the Brain stops the run, which may still discard it.
+    VERIFY_WAIT_RESULT(platform::waitOne(&m_run.stopEvent, platform::INFINITE));
+    finish(m_run.stopRequest());
+    m_run.setStatus(ended);
 }
 
-void CChannelsLog::Writer::writeBatch() {
-    for (const AmReading& reading : m_batch.readings) {
+bool CChannelsLog::Writer::takeQueued(bool all) {
+    bool took = false;
+    while (m_end == running || m_end == stopRequested) {
+        std::unique_ptr<Message> message = m_run.queue.read();
+        if (!message) break;
+        take(std::move(message));
+        took = true;
+        if (!all) break;
+    }
+    return took;
+}
+
+void CChannelsLog::Writer::take(std::unique_ptr<Message> message) {
+    m_run.queuedReadings -= message->readings.size();
+    for (const AmReading& reading : message->readings) {
         if (m_run.settings.firstReadingPending) {
             m_startTime = reading.time;
             writeFirstReading(reading);
@@ -280,7 +349,7 @@ bool CChannelsLog::Writer::writeLine(const AmReading& reading) {
     LogFile::appendTimeStamp(m_text, static_cast<std::int64_t>(reading.time - m_startTime));
     m_text += '\t';
     const std::size_t columnsStart = m_text.size();
-    if (m_columns.write(m_text, reading, m_functionsFlag) == LogColumns::stopConditionMet) m_stopReason = conditionMet;
+    const bool met = m_columns.write(m_text, reading, m_functionsFlag) == LogColumns::stopConditionMet;
     if (m_text.find_first_not_of(" \t", columnsStart) == std::string::npos) {
         m_text.resize(lineStart);  // not sampled: no line, no trace in the statistics
     } else {
@@ -289,7 +358,35 @@ bool CChannelsLog::Writer::writeLine(const AmReading& reading) {
         m_text += "\r\n";
         if (m_lineCount % linesPerWrite == 0) writeText();
     }
-    return m_stopReason != conditionMet;
+    if (met) m_end = conditionMet;
+    return !met;
+}
+
+// A drive that went (or took the file with it) ends the run at once; one
+// running short ends it before a write can fail.
+void CChannelsLog::Writer::watchDrive() {
+    if (!platform::drivePresent(m_drive) || !platform::pathExists(m_run.fileName)) {
+        platform::debugPrint(L"Log drive removed while logging %s\r\n", m_run.fileName);
+        m_driveRemoved = true;
+        m_end = driveEnded;
+        lose();
+        return;
+    }
+    const std::uint64_t now = m_clock.microseconds();
+    if (m_lastSpaceCheck != 0 && now - m_lastSpaceCheck < spaceCheckIntervalUs) return;
+    m_lastSpaceCheck = now == 0 ? 1 : now;
+    const std::optional<platform::DiskSpace> space = platform::diskFreeSpace(m_drive);
+    if (!space || space->total < space->freeToCaller || space->freeToCaller < minimumFreeSpace + m_text.size()) {
+        m_driveFull = true;
+        m_end = driveEnded;
+    }
+}
+
+// The lines still in memory cannot reach the file: the statistics are those
+// of what it holds.
+void CChannelsLog::Writer::lose() {
+    m_text.clear();
+    m_run.statistics = m_written;
 }
 
 std::uint64_t CChannelsLog::Writer::elapsed() {
@@ -311,7 +408,7 @@ void CChannelsLog::Writer::updateStatus() {
     m_run.setStatus(s);
 }
 
-void CChannelsLog::Writer::endStatus(bool writeFailed) {
+CChannelsLog::Status CChannelsLog::Writer::endStatus() {
     Status s;
     s.done = true;
     s.percent = 100;
@@ -319,15 +416,36 @@ void CChannelsLog::Writer::endStatus(bool writeFailed) {
     s.elapsed = elapsed();
     s.fileName = m_run.fileName;
     s.statistics = m_run.statistics.result();
-    s.writeFailed = writeFailed ? 1 : 0;
+    s.writeFailed = m_writeFailed ? 1 : 0;
     s.driveFull = m_driveFull;
-    m_run.setStatus(s);
+    s.driveRemoved = m_driveRemoved;
+    return s;
 }
 
+// Closes the file, then deletes it or writes its final statistics: a file
+// cut back after a failed write gets the statistics of the lines it holds.
+void CChannelsLog::Writer::finish(const Run::StopRequest& request) {
+    m_run.file.close();
+    if (m_driveRemoved) return;  // another drive may hold a file of that name now
+    if (request.reason == stopDiscard) {
+        platform::deleteFile(m_run.fileName);
+    } else {
+        LogFile::rewriteStatistics(
+            m_run.fileName, LogFile::statisticsBlock(m_run.statistics.result(), m_run.format, request.sinceOpen));
+    }
+}
+
+// A write that fails midway is cut back to the last whole line.
 void CChannelsLog::Writer::writeText() {
     if (m_text.empty()) return;
-    if (!m_run.file.write(m_text)) throw FileWriteFailure(platform::lastError());
+    const std::uint64_t at = m_run.file.position();
+    if (!m_run.file.write(m_text)) {
+        const std::uint32_t error = platform::lastError();
+        m_run.file.truncate(at);
+        throw FileWriteFailure(error);
+    }
     m_text.clear();
+    m_written = m_run.statistics;
     m_unsynced = true;
 }
 
@@ -339,10 +457,4 @@ void CChannelsLog::Writer::flush() {
     if (!m_unsynced) return;
     if (!m_run.file.flush()) throw FileWriteFailure(platform::lastError());
     m_unsynced = false;
-}
-
-bool CChannelsLog::Writer::spaceLeft(const std::wstring& drive) {
-    const std::optional<platform::DiskSpace> space = platform::diskFreeSpace(drive);
-    if (!space || space->total < space->freeToCaller) return false;
-    return space->freeToCaller >= minimumFreeSpace + m_text.size();
 }

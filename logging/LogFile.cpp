@@ -118,6 +118,11 @@ std::wstring logDrive() {
     return {};
 }
 
+std::wstring driveOf(const std::wstring& fileName) {
+    const std::wstring second = std::wstring(secondDrive) + L"\\";
+    return std::wstring(fileName.compare(0, second.size(), second) == 0 ? secondDrive : firstDrive);
+}
+
 std::wstring safeFileNameBase(std::wstring_view serialNumber) {
     std::wstring base;
     base.reserve(serialNumber.size());

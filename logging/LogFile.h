@@ -81,6 +81,8 @@ bool folderAvailable(const std::wstring& folder);
 std::wstring logFolder();
 // The drive a log would go to: the first present one, else empty.
 std::wstring logDrive();
+// The drive that holds a log file.
+std::wstring driveOf(const std::wstring& fileName);
 // The serial number as a file-name base: only letters, digits, "-" and "_"
 // stay; anything else (path separators, dots, control characters) becomes "_".
 std::wstring safeFileNameBase(std::wstring_view serialNumber);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <cwctype>
 #include <mutex>
 
@@ -25,8 +26,10 @@ std::atomic<bool> g_failWrites{false};
 std::mutex g_stallMutex;
 std::condition_variable g_stallEnded;
 bool g_stallWrites = false;
+int g_stalledWrites = 0;
 std::mutex g_fakeSpaceMutex;
 std::optional<DiskSpace> g_fakeSpace;
+bool g_fakeSpaceFills = false;
 
 bool hostIsDirectory(const std::filesystem::path& p) {
     struct stat st{};
@@ -143,14 +146,21 @@ std::optional<DiskSpace> diskFreeSpace(const std::wstring& devicePath) {
     return s;
 }
 
-FakeDiskSpace::FakeDiskSpace(std::uint64_t freeToCaller, std::uint64_t total) {
+FakeDiskSpace::FakeDiskSpace(std::uint64_t freeToCaller, std::uint64_t total, Writes writes) {
     std::lock_guard lock(g_fakeSpaceMutex);
     g_fakeSpace = DiskSpace{freeToCaller, total, freeToCaller};
+    g_fakeSpaceFills = writes == Writes::FillTheDrive;
 }
 
 FakeDiskSpace::~FakeDiskSpace() {
     std::lock_guard lock(g_fakeSpaceMutex);
     g_fakeSpace.reset();
+    g_fakeSpaceFills = false;
+}
+
+std::uint64_t FakeDiskSpace::freeToCaller() const {
+    std::lock_guard lock(g_fakeSpaceMutex);
+    return g_fakeSpace->freeToCaller;
 }
 
 void FakeDiskSpace::set(std::uint64_t freeToCaller) {
@@ -162,7 +172,11 @@ void FakeDiskSpace::set(std::uint64_t freeToCaller) {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : m_fd(other.m_fd), m_position(other.m_position), m_readBuffer(std::move(other.m_readBuffer)) {
+    : m_fd(other.m_fd),
+      m_removable(other.m_removable),
+      m_position(other.m_position),
+      m_readBuffer(std::move(other.m_readBuffer)),
+      m_readStart(other.m_readStart) {
     other.m_fd = -1;
 }
 
@@ -171,7 +185,9 @@ File& File::operator=(File&& other) noexcept {
         close();
         m_fd = other.m_fd;
         m_position = other.m_position;
+        m_removable = other.m_removable;
         m_readBuffer = std::move(other.m_readBuffer);
+        m_readStart = other.m_readStart;
         other.m_fd = -1;
     }
     return *this;
@@ -202,6 +218,8 @@ bool File::open(const std::wstring& devicePath, Mode mode) {
     }
     m_position = 0;
     m_readBuffer.clear();
+    m_readStart = 0;
+    m_removable = !removableRootOf(devicePath).empty();
     return true;
 }
 
@@ -209,6 +227,7 @@ void File::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_readBuffer.clear();
+    m_readStart = 0;
 }
 
 void File::failWrites(bool on) { g_failWrites = on; }
@@ -221,6 +240,11 @@ void File::stallWrites(bool on) {
     g_stallEnded.notify_all();
 }
 
+int File::stalledWrites() {
+    std::lock_guard lock(g_stallMutex);
+    return g_stalledWrites;
+}
+
 bool File::write(const void* data, std::size_t size) {
     if (m_fd < 0) {
         setLastError(ERROR_INVALID_HANDLE);
@@ -228,22 +252,26 @@ bool File::write(const void* data, std::size_t size) {
     }
     {
         std::unique_lock lock(g_stallMutex);
+        ++g_stalledWrites;
         g_stallEnded.wait(lock, [] { return !g_stallWrites; });
+        --g_stalledWrites;
     }
     if (g_failWrites) {
         setLastError(ERROR_WRITE_FAULT);
         return false;
     }
-    if (!m_readBuffer.empty()) {
+    if (m_readStart < m_readBuffer.size()) {
         // Writing after a line read: continue at the logical position.
         m_readBuffer.clear();
+        m_readStart = 0;
         if (::lseek(m_fd, static_cast<off_t>(m_position), SEEK_SET) < 0) {
             setLastErrorFromErrno(errno);
             return false;
         }
     }
     const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
+    const std::size_t fits = fitOnDrive(size);
+    std::size_t left = fits;
     while (left > 0) {
         ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -255,7 +283,24 @@ bool File::write(const void* data, std::size_t size) {
         left -= static_cast<std::size_t>(n);
         m_position += static_cast<std::uint64_t>(n);
     }
+    if (fits < size) {
+        setLastError(ERROR_DISK_FULL);
+        return false;
+    }
     return true;
+}
+
+std::size_t File::fitOnDrive(std::size_t size) {
+    std::lock_guard lock(g_fakeSpaceMutex);
+    if (!g_fakeSpace || !g_fakeSpaceFills || !m_removable) return size;
+    const std::uint64_t end = this->size();
+    const std::uint64_t growth = m_position + size > end ? m_position + size - end : 0;
+    const std::uint64_t room = g_fakeSpace->freeToCaller;
+    const std::size_t fits = growth <= room ? size : static_cast<std::size_t>(size - (growth - room));
+    const std::uint64_t taken = std::min(growth, room);
+    g_fakeSpace->freeToCaller -= taken;
+    g_fakeSpace->totalFree -= std::min(taken, g_fakeSpace->totalFree);
+    return fits;
 }
 
 long long File::read(void* data, std::size_t size) {
@@ -263,10 +308,11 @@ long long File::read(void* data, std::size_t size) {
         setLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    std::size_t fromBuffer = std::min(size, m_readBuffer.size());
+    const std::size_t buffered = m_readBuffer.size() - m_readStart;
+    const std::size_t fromBuffer = std::min(size, buffered);
     if (fromBuffer > 0) {
-        std::copy_n(m_readBuffer.data(), fromBuffer, static_cast<char*>(data));
-        m_readBuffer.erase(0, fromBuffer);
+        std::copy_n(m_readBuffer.data() + m_readStart, fromBuffer, static_cast<char*>(data));
+        m_readStart += fromBuffer;
         m_position += fromBuffer;
         return static_cast<long long>(fromBuffer);
     }
@@ -282,29 +328,32 @@ long long File::read(void* data, std::size_t size) {
     }
 }
 
-bool File::readLine(std::string& line) {
+bool File::readLine(std::string& line, std::size_t maxLength) {
     line.clear();
+    bool any = false;
     for (;;) {
-        const std::size_t nl = m_readBuffer.find('\n');
-        if (nl != std::string::npos) {
-            line.append(m_readBuffer, 0, nl + 1);
-            m_readBuffer.erase(0, nl + 1);
-            m_position += nl + 1;
-            return true;
-        }
-        char buf[4096];
+        const char* start = m_readBuffer.data() + m_readStart;
+        const std::size_t buffered = m_readBuffer.size() - m_readStart;
+        const void* found = buffered > 0 ? std::memchr(start, '\n', buffered) : nullptr;
+        const std::size_t take = found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) + 1 : buffered;
+        if (line.size() < maxLength) line.append(start, std::min(take, maxLength - line.size()));
+        any = any || take > 0;
+        m_readStart += take;
+        m_position += take;
+        if (found) return true;
+        // Refill: the buffer is used up.
+        m_readBuffer.resize(readAhead);
+        m_readStart = 0;
         ssize_t n;
         do {
-            n = ::read(m_fd, buf, sizeof buf);
+            n = ::read(m_fd, m_readBuffer.data(), readAhead);
         } while (n < 0 && errno == EINTR);
         if (n <= 0) {
             if (n < 0) setLastErrorFromErrno(errno);
-            line.append(m_readBuffer);
-            m_position += m_readBuffer.size();
             m_readBuffer.clear();
-            return !line.empty();
+            return any;
         }
-        m_readBuffer.append(buf, static_cast<std::size_t>(n));
+        m_readBuffer.resize(static_cast<std::size_t>(n));
     }
 }
 
@@ -326,8 +375,30 @@ bool File::seek(std::uint64_t position) {
         return false;
     }
     m_readBuffer.clear();
+    m_readStart = 0;
     m_position = position;
     return true;
+}
+
+bool File::truncate(std::uint64_t size) {
+    if (m_fd < 0) {
+        setLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    const std::uint64_t before = this->size();
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    if (before > size) {
+        // What was cut off is free again.
+        std::lock_guard lock(g_fakeSpaceMutex);
+        if (g_fakeSpace && g_fakeSpaceFills && m_removable) {
+            g_fakeSpace->freeToCaller += before - size;
+            g_fakeSpace->totalFree += before - size;
+        }
+    }
+    return seek(size);
 }
 
 std::uint64_t File::size() const {

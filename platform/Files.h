@@ -45,14 +45,20 @@ struct DiskSpace {
 std::optional<DiskSpace> diskFreeSpace(const std::wstring& devicePath);
 
 // While a FakeDiskSpace lives, every query reports its numbers (process-wide),
-// so that a full drive can be tested.
+// so that a full drive can be tested. A drive that fills up also takes what
+// files on the removable drives grow by out of its free space, and a write
+// that does not fit writes what does and then fails with ERROR_DISK_FULL, as
+// a real drive does.
 class FakeDiskSpace {
 public:
-    explicit FakeDiskSpace(std::uint64_t freeToCaller, std::uint64_t total = 1ull << 34);
+    enum class Writes { Ignored, FillTheDrive };
+    explicit FakeDiskSpace(std::uint64_t freeToCaller, std::uint64_t total = 1ull << 34,
+                           Writes writes = Writes::Ignored);
     ~FakeDiskSpace();
     FakeDiskSpace(const FakeDiskSpace&) = delete;
     FakeDiskSpace& operator=(const FakeDiskSpace&) = delete;
     void set(std::uint64_t freeToCaller);
+    std::uint64_t freeToCaller() const;
 };
 
 // An open file. Moves, never copies; closes when destroyed.
@@ -83,10 +89,13 @@ public:
     // Reads up to size bytes; the count read, 0 at the end, or -1 on failure.
     long long read(void* data, std::size_t size);
     // Reads one line up to and including its "\n" (without it at the end of
-    // the file); false at the end.
-    bool readLine(std::string& line);
+    // the file); false at the end. Of a line longer than maxLength only its
+    // first maxLength bytes are kept; the rest is skipped.
+    bool readLine(std::string& line, std::size_t maxLength = static_cast<std::size_t>(-1));
     bool flush();
     bool seek(std::uint64_t position);
+    // Cuts the file to this size and continues there.
+    bool truncate(std::uint64_t size);
     std::uint64_t position() const { return m_position; }
     std::uint64_t size() const;
 
@@ -95,11 +104,20 @@ public:
     // Test hook: while on, every write waits until it is turned off (a drive
     // that hangs).
     static void stallWrites(bool on);
+    // How many writes wait in the stall now.
+    static int stalledWrites();
 
 private:
+    // Takes what the file grows by from a drive that fills up; the bytes
+    // that fit.
+    std::size_t fitOnDrive(std::size_t size);
+
     int m_fd = -1;
+    bool m_removable = false;  // on a removable drive
     std::uint64_t m_position = 0;
-    std::string m_readBuffer;  // read-ahead of readLine, from m_position on
+    static constexpr std::size_t readAhead = 65536;
+    std::string m_readBuffer;  // read-ahead of readLine; m_readStart is at m_position
+    std::size_t m_readStart = 0;
 };
 
 // Reads a whole file; empty when it cannot be read.

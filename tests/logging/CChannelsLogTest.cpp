@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/Tick.h"
 #include "support/LpmProcess.h"
 #include "tests/logging/LogTestData.h"
+#include "tests/logging/LogFileLines.h"
 
 namespace {
 
@@ -95,6 +98,14 @@ protected:
     }
     std::string file() { return platform::readWholeFile(fileName).value_or("<missing>"); }
     bool fileExists() { return platform::pathExists(fileName); }
+    // Posts `n` readings 10 ms apart, from the `first`th on, in one batch.
+    void postRun(int first, int n) {
+        for (int i = first; i < first + n; ++i) log.postReading(reading(10 * i, 1e-3 * (i + 1)));
+        log.sendBatch();
+    }
+    bool waitUntilDone() {
+        return waitFor([](const CChannelsLog::Status& s) { return s.done; });
+    }
 
     lpmtest::TempFolder m_data;
     platform::FakeTick tick{50'000};
@@ -272,39 +283,127 @@ TEST_F(LogTest, ReadingsReachTheDriveWithinASecond) {
     EXPECT_TRUE(log.isLogging());
 }
 
-TEST_F(LogTest, AFailedWriteEndsTheRunAndKeepsTheFileAsItIs) {
+TEST_F(LogTest, WhatWasPostedBeforeTheStopIsWritten) {
     ASSERT_TRUE(open());
-    post({reading(0, 1)});
-    ASSERT_TRUE(waitForCount(1));
-    platform::File::failWrites(true);
-    tick.advance(1000);
-    post({reading(1000, 2)});
-    ASSERT_TRUE(waitFor([](const CChannelsLog::Status& s) { return s.done; }));
-    CChannelsLog::Status s = log.status();
-    EXPECT_EQ(s.writeFailed, 1u);
-    EXPECT_EQ(s.percent, 100u);
-    platform::File::failWrites(false);
+    for (int batch = 0; batch < 5; ++batch) postRun(10 * batch, 10);
+    log.postReading(reading(500, 1));  // collected, not yet posted
+    log.postReading(reading(510, 1));
     log.stop(CChannelsLog::stopByUser);
-    EXPECT_EQ(log.status().writeFailed, 1u);
-    const std::string text = file();
-    EXPECT_NE(text.find(";Total:0 "), std::string::npos);  // no rewrite
-    EXPECT_EQ(text.find("First Pulse"), std::string::npos);
+    const logtest::LogFileLines lines(file());
+    EXPECT_EQ(lines.data.size(), 52u);
+    EXPECT_NE(file().find(";Total:52 "), std::string::npos);
+    EXPECT_EQ(log.status().statistics.count, 52u);
 }
 
-TEST_F(LogTest, ARunEndsWhenTheDriveRunsShort) {
-    platform::FakeDiskSpace space(20'000'000 + 100'000);
+// A write that fails midway, as on a drive that another writer filled or one
+// that gives out: the file keeps whole lines only, and its statistics (and
+// the status) count exactly the lines it holds.
+TEST_F(LogTest, AFailedWriteIsCutBackToItsLastWholeLineAndTheStatisticsFollowTheFile) {
+    struct Case {
+        const char* what;
+        bool fillTheDrive;
+    };
+    for (const Case c : {Case{"a full drive", true}, Case{"a write fault", false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_data.path() / "removable-disk" / "Log Files" / "123456_01.txt");
+        platform::FakeDiskSpace space(100'000'000, 1ull << 34, platform::FakeDiskSpace::Writes::FillTheDrive);
+        ASSERT_TRUE(open());
+        postRun(0, 2000);
+        ASSERT_TRUE(waitForCount(2000));
+        tick.advance(1000);  // written at the next second
+        log.sendBatch();
+        ASSERT_TRUE(waitFor([this](const CChannelsLog::Status&) {
+            return logtest::LogFileLines(file()).data.size() == 2000;
+        }));
+        postRun(2000, 100);
+        ASSERT_TRUE(waitForCount(2100));
+        // The next write has room for 55 bytes: a line and a half.
+        if (c.fillTheDrive)
+            space.set(55);
+        else
+            platform::File::failWrites(true);
+        tick.advance(1000);
+        log.sendBatch();
+        ASSERT_TRUE(waitUntilDone());
+        platform::File::failWrites(false);
+
+        CChannelsLog::Status s = log.status();
+        EXPECT_EQ(s.writeFailed, 1u);
+        EXPECT_EQ(s.driveFull, c.fillTheDrive);
+        EXPECT_FALSE(s.driveRemoved);
+        log.stop(CChannelsLog::stopByUser);
+        s = log.status();
+        const std::string text = file();
+        const logtest::LogFileLines lines(text);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        EXPECT_TRUE(lines.wholeReadingLines());
+        EXPECT_EQ(lines.data.size(), 2000u);
+        EXPECT_EQ(s.statistics.count, lines.data.size());
+        EXPECT_NE(text.find(";Total:2000 "), std::string::npos);
+        EXPECT_NE(text.find(";Max:2.000W "), std::string::npos);
+    }
+}
+
+TEST_F(LogTest, TheDriveRunningShortEndsTheRunCleanlyAlsoAtTheStart) {
+    {
+        platform::FakeDiskSpace space(20'000'000 + 100'000);
+        ASSERT_TRUE(open());
+        post({reading(0, 1)});
+        ASSERT_TRUE(waitForCount(1));
+        space.set(19'999'000);  // less than the 20 MB the drive must keep
+        tick.advance(1000);
+        log.sendBatch();
+        ASSERT_TRUE(waitUntilDone());
+        const CChannelsLog::Status s = log.status();
+        EXPECT_TRUE(s.driveFull);
+        EXPECT_EQ(s.writeFailed, 0u);
+        log.stop(CChannelsLog::stopByUser);
+        const std::string text = file();
+        EXPECT_NE(text.find("         0.000000\t 1.000e+00 \t\r\n"), std::string::npos);
+        EXPECT_NE(text.find(";Total:1 "), std::string::npos);
+    }
+    {
+        // Short from the start: the run ends before its first reading.
+        platform::FakeDiskSpace space(19'000'000);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(waitUntilDone());
+        EXPECT_TRUE(log.status().driveFull);
+        log.stop(CChannelsLog::stopByUser);
+        EXPECT_NE(file().find(";Total:0 "), std::string::npos);
+    }
+}
+
+// The drive is pulled: the writer notices within a second, ends the run as
+// removed (not full, not failed) and writes nothing more; what reached the
+// drive before stays whole.
+TEST_F(LogTest, APulledDriveEndsTheRunAsRemovedAndKeepsWhatReachedIt) {
     ASSERT_TRUE(open());
-    post({reading(0, 1)});
-    space.set(20'000'100);  // less than the minimum plus what is still in memory
-    for (int i = 0; i < 1000 && !log.status().done; ++i) log.sendBatch();
-    ASSERT_TRUE(waitFor([](const CChannelsLog::Status& s) { return s.done; }));
-    const CChannelsLog::Status s = log.status();
-    EXPECT_TRUE(s.driveFull);
+    postRun(0, 30);
+    tick.advance(1000);
+    log.sendBatch();
+    ASSERT_TRUE(waitFor([this](const CChannelsLog::Status&) {
+        return logtest::LogFileLines(file()).data.size() == 30;
+    }));
+    const std::filesystem::path stick = m_data.path() / "pulled-stick";
+    std::filesystem::rename(m_data.path() / "removable-disk", stick);
+    const auto pulled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_LT(std::chrono::steady_clock::now() - pulled, std::chrono::seconds(1));
+    CChannelsLog::Status s = log.status();
+    EXPECT_TRUE(s.driveRemoved);
+    EXPECT_FALSE(s.driveFull);
     EXPECT_EQ(s.writeFailed, 0u);
+    postRun(30, 10);  // after the pull: never written
     log.stop(CChannelsLog::stopByUser);
-    const std::string text = file();
-    EXPECT_NE(text.find("         0.000000\t 1.000e+00 \t\r\n"), std::string::npos);
-    EXPECT_NE(text.find(";Total:1 "), std::string::npos);
+    s = log.status();
+    EXPECT_TRUE(s.driveRemoved);
+    EXPECT_EQ(s.statistics.count, 30u);
+
+    std::ifstream in(stick / "Log Files" / "123456_01.txt", std::ios::binary);
+    const std::string onStick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const logtest::LogFileLines lines(onStick);
+    EXPECT_EQ(lines.data.size(), 30u);
+    EXPECT_TRUE(lines.wholeReadingLines());
 }
 
 TEST_F(LogTest, AFailedOpenLeavesTheLoggerIdle) {
@@ -317,32 +416,64 @@ TEST_F(LogTest, AFailedOpenLeavesTheLoggerIdle) {
     EXPECT_TRUE(timers.timers.empty());
 
     std::filesystem::create_directories(m_data.path() / "removable-disk" / "Log Files");
-    platform::File::failWrites(true);
-    EXPECT_FALSE(open());  // the file is made, its top cannot be written
-    platform::File::failWrites(false);
+    {
+        // The file is made, its top does not fit: no half header is left.
+        platform::FakeDiskSpace space(100, 1ull << 34, platform::FakeDiskSpace::Writes::FillTheDrive);
+        EXPECT_FALSE(open());
+        EXPECT_TRUE(log.status().driveFull);
+        EXPECT_FALSE(fileExists());
+    }
     ASSERT_TRUE(open());
     EXPECT_EQ(log.status().writeFailed, 0u);
 }
 
-TEST_F(LogTest, StopDoesNotWaitForEverOnAHangingDrive) {
-    log.setStopTimeoutMs(300);
-    ASSERT_TRUE(open());
-    post({reading(0, 1)});
-    ASSERT_TRUE(waitForCount(1));
-    platform::File::stallWrites(true);
-    tick.advance(1000);
-    log.sendBatch();  // the writer's next write hangs
-    const auto start = std::chrono::steady_clock::now();
-    log.stop(CChannelsLog::stopByUser);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    const CChannelsLog::Status s = log.status();
-    EXPECT_FALSE(log.isLogging());
-    EXPECT_TRUE(s.done);
-    EXPECT_EQ(s.writeFailed, 1u);
+// A drive that stops answering: stop returns within its bound and says that
+// the file is not finished yet, not that a write failed; the writer
+// finishes the file (statistics, or the deletion of a discarded one) when
+// the drive answers again. Meanwhile the readings waiting for it are bounded
+// and those dropped are counted.
+TEST_F(LogTest, AHangingDriveNeverHoldsUpTheStop) {
+    for (const std::uint32_t reason : {CChannelsLog::stopByUser, CChannelsLog::stopDiscard}) {
+        SCOPED_TRACE(reason);
+        std::filesystem::remove(m_data.path() / "removable-disk" / "Log Files" / "123456_01.txt");
+        log.setStopTimeoutMs(300);
+        log.setQueueLimit(100);
+        ASSERT_TRUE(open());
+        postRun(0, 1);
+        ASSERT_TRUE(waitForCount(1));
+        platform::File::stallWrites(true);
+        tick.advance(1000);
+        log.sendBatch();  // the writer's next write hangs
+        ASSERT_TRUE(waitFor([](const CChannelsLog::Status&) { return platform::File::stalledWrites() == 1; }));
+        postRun(1, 60);
+        postRun(61, 60);  // beyond the limit: dropped
+        EXPECT_EQ(log.status().droppedReadings, 60u);
 
-    // Once the drive answers, the left-behind writer ends on its own and the
-    // next run goes as usual.
-    platform::File::stallWrites(false);
+        const auto start = std::chrono::steady_clock::now();
+        log.stop(reason);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(300));
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        const CChannelsLog::Status s = log.status();
+        EXPECT_FALSE(log.isLogging());
+        EXPECT_TRUE(s.done);
+        EXPECT_TRUE(s.finishing);
+        EXPECT_EQ(s.writeFailed, 0u);
+        EXPECT_EQ(s.droppedReadings, 60u);
+        EXPECT_NE(file().find(";Total:0 "), std::string::npos);  // not finished yet
+
+        // The drive answers again: the writer finishes the file on its own.
+        platform::File::stallWrites(false);
+        if (reason == CChannelsLog::stopDiscard) {
+            ASSERT_TRUE(waitFor([this](const CChannelsLog::Status&) { return !fileExists(); }));
+        } else {
+            ASSERT_TRUE(waitFor([this](const CChannelsLog::Status&) {
+                return file().find(";Total:61 ") != std::string::npos;
+            }));
+            EXPECT_EQ(logtest::LogFileLines(file()).data.size(), 61u);
+        }
+    }
+    // And the next run goes as usual.
     LogFileInfo next = info();
     next.fileName = L"\\Removable Disk\\Log Files\\123456_02.txt";
     ASSERT_TRUE(log.open(next, settings(), 0, L"W"));
@@ -350,4 +481,5 @@ TEST_F(LogTest, StopDoesNotWaitForEverOnAHangingDrive) {
     ASSERT_TRUE(waitForCount(1));
     log.stop(CChannelsLog::stopByUser);
     EXPECT_EQ(log.status().writeFailed, 0u);
+    EXPECT_FALSE(log.status().finishing);
 }

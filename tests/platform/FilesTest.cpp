@@ -103,6 +103,52 @@ TEST_F(Files, FreeSpaceCanBeFakedAndWritesCanFail) {
     EXPECT_TRUE(f.write(std::string("x")));
 }
 
+// A drive that fills up: what fits is written, then the write fails as a
+// full drive does; cutting the file back gives the space back.
+TEST_F(Files, AFakeDriveFillsUpAndACutFileFreesItsBytes) {
+    insertDrive("removable-disk");
+    FakeDiskSpace space(10, 1ull << 20, FakeDiskSpace::Writes::FillTheDrive);
+    File f;
+    ASSERT_TRUE(f.open(L"\\Removable Disk\\w.txt", File::Mode::CreateAlways));
+    EXPECT_TRUE(f.write(std::string("123456")));
+    EXPECT_FALSE(f.write(std::string("abcdef")));
+    EXPECT_EQ(lastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(space.freeToCaller(), 0u);
+    EXPECT_EQ(readWholeFile(L"\\Removable Disk\\w.txt"), "123456abcd");
+    ASSERT_TRUE(f.seek(2));
+    EXPECT_TRUE(f.write(std::string("xy")));  // over what is there: no room needed
+    ASSERT_TRUE(f.truncate(6));
+    EXPECT_EQ(space.freeToCaller(), 4u);
+    EXPECT_EQ(f.position(), 6u);
+    EXPECT_TRUE(f.write(std::string("!")));
+    EXPECT_EQ(readWholeFile(L"\\Removable Disk\\w.txt"), "12xy56!");
+}
+
+TEST_F(Files, ALongLineIsCutToItsLimitAndTheNextOneFollows) {
+    insertDrive("removable-disk");
+    const std::string longLine(200'000, 'a');
+    {
+        File f;
+        ASSERT_TRUE(f.open(L"\\Removable Disk\\l.txt", File::Mode::CreateAlways));
+        ASSERT_TRUE(f.write(longLine + "\nshort\r\nend"));
+    }
+    File f;
+    ASSERT_TRUE(f.open(L"\\Removable Disk\\l.txt", File::Mode::Read));
+    std::string line;
+    ASSERT_TRUE(f.readLine(line, 100));
+    EXPECT_EQ(line, std::string(100, 'a'));
+    EXPECT_EQ(f.position(), longLine.size() + 1);
+    ASSERT_TRUE(f.readLine(line, 100));
+    EXPECT_EQ(line, "short\r\n");
+    const std::uint64_t endLine = f.position();
+    ASSERT_TRUE(f.readLine(line, 100));
+    EXPECT_EQ(line, "end");
+    EXPECT_FALSE(f.readLine(line, 100));
+    ASSERT_TRUE(f.seek(endLine));
+    ASSERT_TRUE(f.readLine(line));
+    EXPECT_EQ(line, "end");
+}
+
 TEST_F(Files, DevicePathsStayInsideTheDataFolder) {
     EXPECT_EQ(toHostPath(L"\\Removable Disk\\..\\..\\etc\\passwd"), m_data.path() / "removable-disk" / "etc" / "passwd");
     EXPECT_EQ(toHostPath(L"\\windows\\AMA123.bin"), m_data.path() / "windows" / "AMA123.bin");
