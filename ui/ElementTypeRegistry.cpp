@@ -9,6 +9,7 @@
 #include "ui/elements/ScriptGuiElement.h"
 #include "ui/elements/ScriptImageElement.h"
 #include "ui/elements/ScriptLcdTestElement.h"
+#include "ui/elements/ScriptListElement.h"
 #include "ui/elements/ScriptMenuElement.h"
 #include "ui/elements/ScriptMenubarElement.h"
 #include "ui/elements/ScriptPositionElement.h"
@@ -43,7 +44,7 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"LineGraph", {}},
         {L"LCD", makeElementFactory<ScriptLcdTestElement>()},
         {L"Edit", makeElementFactory<ScriptEditElement>()},
-        {L"List", {}},
+        {L"List", makeElementFactory<ScriptListElement>()},
         {L"PulseChart", {}},
     };
 }
