@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <map>
-#include <numbers>
+#include <utility>
 
 #include "platform/LocalTime.h"
 #include "sim/FirmwareImage.h"
@@ -19,12 +18,6 @@ namespace {
 // Answers to "ZQ", by the module's zeroing state.
 const char* const zeroTexts[5] = {"ZEROING FAILED", "ZEROING IN PROGRESS", "ZEROING NOT STARTED", "ZEROING ABORTED",
                                   "ZEROING COMPLETED"};
-
-// Nanometres of a wavelength entry ("1064", "10.6" in micrometres); 0 for "NONE".
-long wavelengthNm(const std::string& entry) {
-    if (entry.find('.') != std::string::npos) return std::lround(std::strtod(entry.c_str(), nullptr) * 1000.0);
-    return std::strtol(entry.c_str(), nullptr, 10);
-}
 
 std::string choiceAnswer(const ChoiceSetting& c) {
     std::string out = "*" + std::to_string(c.current);
@@ -102,6 +95,8 @@ std::string onZe(ModuleCore& m, const Command&) {
     if (m.zeroStatus != zeroInProgress) {
         m.zeroStatus = zeroInProgress;
         m.zeroEndsAtMs = m.nowMs + m.options.zeroingMs;
+        m.zeroSum = 0.0;
+        m.zeroSeconds = 0.0;
     }
     return std::string("*") + zeroTexts[zeroInProgress];
 }
@@ -115,8 +110,9 @@ std::string onZa(ModuleCore& m, const Command&) {
 }
 
 std::string onZs(ModuleCore& m, const Command&) {
+    // The zero is what the run measured, whatever the head sees since.
     if (m.zeroStatus != zeroCompleted) return "?NOT COMPLETED";
-    m.head.zeroOffset = m.shown;
+    m.head.zeroOffset = m.measuredZero;
     if (m.profile) {
         m.saved.heads[m.profile->name] = m.head;
         m.persist();
@@ -191,18 +187,20 @@ std::string onMm(ModuleCore& m, const Command& c) {
         if (std::find(m.profile->modes.begin(), m.profile->modes.end(), mode) == m.profile->modes.end())
             return "?BAD MODE";
         m.head.mode = static_cast<int>(mode);
+        // A mode that lists no "dBm" ranges automatically in its place.
+        if (m.head.range == -2 && !m.dbmListed()) m.head.range = -1;
         m.resetMeasurement();
         m.settingChanged();
     }
     std::string out = "*" + std::to_string(m.head.mode);
-    for (int m : m.profile->modes) out += " " + std::to_string(m);
+    for (int code : m.profile->modes) out += " " + std::to_string(code);
     return out;
 }
 
 std::string onGu(ModuleCore& m, const Command&) {
     if (!m.profile) return notSupported;
     // The range reported is the one chosen: any later step raises its flag.
-    if (m.head.range < 0 && m.autoRange < 0 && !m.profile->ranges.empty()) m.autoRange = m.chooseRange(-1);
+    if (m.head.range < 0 && m.autoRange < 0 && m.rangeCount()) m.autoRange = m.chooseRange(-1);
     return "*" + std::to_string(m.rangeInUse());
 }
 
@@ -262,20 +260,20 @@ std::string onAapc(ModuleCore& m, const Command& c) {
 }
 
 std::string onAr(ModuleCore& m, const Command&) {
-    if (!m.profile || m.profile->ranges.empty()) return notSupported;
+    if (!m.rangeCount()) return notSupported;
     std::string out = "*" + std::to_string(m.head.range);
-    if (m.profile->dbmRange) out += " dBm";
+    if (m.dbmListed()) out += " dBm";
     if (m.profile->autoRange) out += " AUTO";
-    for (const auto& r : m.profile->ranges) out += " " + r.name;
+    for (int i = 0; i < m.rangeCount(); ++i) out += " " + rangeName(m.fullScaleOf(i), m.ranges()->unit);
     return out;
 }
 
 std::string onWn(ModuleCore& m, const Command& c) {
     long range;
     if (c.args.size() != 1 || !integer(c.args[0], range)) return badParameter;
-    if (!m.profile || m.profile->ranges.empty()) return notSupported;
-    const long lowest = m.profile->dbmRange ? -2 : m.profile->autoRange ? -1 : 0;
-    if (range < lowest || range >= static_cast<long>(m.profile->ranges.size())) return badParameter;
+    if (!m.rangeCount()) return notSupported;
+    const long lowest = m.dbmListed() ? -2 : m.profile->autoRange ? -1 : 0;
+    if (range < lowest || range >= m.rangeCount()) return badParameter;
     m.head.range = static_cast<int>(range);
     m.autoRange = -1;
     m.settingChanged();
@@ -329,12 +327,12 @@ std::string onXp(ModuleCore& m, const Command& c) {
 
 std::string onSp(ModuleCore& m, const Command&) {
     if (!m.profile) return notSupported;
-    return formatted("*%.4E", m.shown - m.head.zeroOffset);
+    return formatted("*%.4E", m.powerReading(m.shown));
 }
 
 std::string onSe(ModuleCore& m, const Command&) {
     if (!m.profile) return notSupported;
-    return formatted("*%.4E", m.lastPulseEnergy);
+    return formatted("*%.4E", m.energyReading(m.lastPulseEnergy));
 }
 
 std::string onUt(ModuleCore& m, const Command& c) {
@@ -361,9 +359,9 @@ std::string onBi5(ModuleCore& m, const Command&) {
 
 std::string onQp(ModuleCore& m, const Command&) {
     if (!m.profile || !m.profile->beamTrack) return notSupported;
-    const double t = static_cast<double>(m.nowMs) / 1000.0;
-    return formatted("*X %.2f Y %.2f", 0.5 * std::sin(t * 2 * std::numbers::pi / 7.0),
-                     0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0));
+    // Without light there is no position: the instrument takes 0 and 0 for none.
+    const auto position = m.beamPosition().value_or(std::pair{0.0, 0.0});
+    return formatted("*X %.2f Y %.2f", position.first, position.second);
 }
 
 std::string onBt(ModuleCore& m, const Command&) {

@@ -1,8 +1,43 @@
 #include "sim/HeadProfiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sim {
+
+std::string rangeName(double fullScale, const std::string& unit) {
+    static const struct {
+        int exponent;
+        const char* prefix;
+    } prefixes[] = {{3, "k"}, {0, ""}, {-3, "m"}, {-6, "u"}, {-9, "n"}};
+    for (const auto& p : prefixes) {
+        const double scaled = fullScale / std::pow(10.0, p.exponent);
+        if (scaled >= 0.9995 || p.exponent == -9) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", std::round(scaled * 1000.0) / 1000.0);
+            return number + std::string(p.prefix) + unit;
+        }
+    }
+    return unit;
+}
+
+long wavelengthNm(const std::string& entry) {
+    if (entry.find('.') != std::string::npos) return std::lround(std::strtod(entry.c_str(), nullptr) * 1000.0);
+    return std::strtol(entry.c_str(), nullptr, 10);
+}
+
+double spectralResponseAt(const HeadProfile& profile, int nm) {
+    const auto& curve = profile.spectralResponse;
+    if (curve.empty()) return 1.0;
+    if (nm <= curve.front().first) return curve.front().second;
+    if (nm >= curve.back().first) return curve.back().second;
+    const auto above = std::find_if(curve.begin(), curve.end(), [nm](const auto& point) { return point.first >= nm; });
+    const auto below = above - 1;
+    const double t = static_cast<double>(nm - below->first) / (above->first - below->first);
+    return below->second + t * (above->second - below->second);
+}
 
 std::string identification(const std::string& type, const std::string& serial, const std::string& name,
                            unsigned capabilities) {
@@ -23,6 +58,20 @@ ChoiceSetting averaging() { return {{"NONE", "0.5sec", "1sec", "10sec", "1min", 
 Source continuous(double watts) { return Source{watts, 0.0, 0.0}; }
 Source pulses(double joules, double hertz) { return Source{0.0, joules, hertz}; }
 
+// One set of full scales listed by each mode in its own unit.
+std::map<int, RangeList> rangesIn(const std::map<int, std::string>& unitByMode, const std::vector<double>& fullScales) {
+    std::map<int, RangeList> out;
+    for (const auto& [mode, unit] : unitByMode) out[mode] = RangeList{unit, fullScales};
+    return out;
+}
+
+// A thermopile absorbs nearly alike from the ultraviolet to the far infrared.
+const std::vector<std::pair<int, double>> thermopileResponse = {
+    {190, 0.93}, {532, 0.97}, {1064, 1.0}, {10600, 1.04}, {20000, 1.02}};
+// A silicon photodiode peaks in the near infrared and falls off on both sides.
+const std::vector<std::pair<int, double>> siliconResponse = {
+    {350, 0.25}, {532, 0.6}, {633, 0.72}, {900, 1.0}, {1064, 0.32}, {1100, 0.2}};
+
 HeadProfile thermopile() {
     HeadProfile p;
     p.name = "thermopile";
@@ -31,7 +80,8 @@ HeadProfile thermopile() {
     p.modes = {2, 3};
     p.unitByMode = {{2, "W"}, {3, "J"}};
     p.autoRange = true;
-    p.ranges = {{"30W", 30.0}, {"3W", 3.0}, {"300mW", 0.3}, {"30mW", 0.03}};
+    p.rangesByMode = rangesIn(p.unitByMode, {30.0, 3.0, 0.3, 0.03});
+    p.spectralResponse = thermopileResponse;
     p.response = Response::Thermal;
     p.timeConstantS = 0.8;
     p.noise = 0.0005;
@@ -43,7 +93,7 @@ HeadProfile thermopile() {
     d.choices["AQ"] = averaging();
     d.pulseLength = 10;
     d.overall = 1.0;
-    d.laser = 0.985;
+    d.laser = 1.0;
     d.unused = 1.0;
     d.sensitivity = 0.000123;
     d.response = 1.0;
@@ -60,6 +110,8 @@ HeadProfile thermopilePosition() {
     p.headVersion = "BT1.02";
     p.modes = {2, 5, 14};
     p.unitByMode = {{2, "W"}, {5, "W"}, {14, "W"}};
+    // "Pulsed Power" ranges the pulses' energy; the instrument divides by the pulse length.
+    p.rangesByMode = rangesIn({{2, "W"}, {5, "W"}, {14, "J"}}, {30.0, 3.0, 0.3, 0.03});
     p.beamTrack = BeamTrack{};
     return p;
 }
@@ -74,6 +126,15 @@ HeadProfile thermopileFilter() {
     return p;
 }
 
+// A photodiode's ranges in each mode's unit: irradiance and dosage over its 1 cm² aperture.
+std::map<int, RangeList> photodiodeRanges(const std::vector<int>& modes) {
+    static const std::map<int, std::string> units = {{2, "W"}, {9, "W/cm^2"}, {4, "J"},  {10, "J/cm^2"},
+                                                     {11, "W"}, {12, "W"},     {16, "W"}};
+    std::map<int, std::string> offered;
+    for (int mode : modes) offered[mode] = units.at(mode);
+    return rangesIn(offered, {3e-3, 3e-4, 3e-5});
+}
+
 HeadProfile photodiode() {
     HeadProfile p;
     p.name = "photodiode";
@@ -83,7 +144,10 @@ HeadProfile photodiode() {
     p.unitByMode = {{2, "W"}, {9, "w"}, {4, "J"}, {10, "j"}, {16, "W"}};
     p.dbmRange = true;
     p.autoRange = true;
-    p.ranges = {{"3mW", 3e-3}, {"300uW", 3e-4}, {"30uW", 3e-5}};
+    p.rangesByMode = photodiodeRanges(p.modes);
+    p.spectralResponse = siliconResponse;
+    // The filter takes a hundred times the light.
+    p.attenuation["FQ"] = {1.0, 100.0};
     p.response = Response::Photodiode;
     p.noise = 0.0002;
     p.source = continuous(1.2e-3);
@@ -108,6 +172,7 @@ HeadProfile photodiodeRm() {
     p.finerType = "RM";
     p.modes = {2, 11, 12, 4, 10};
     p.unitByMode = {{2, "W"}, {11, "W"}, {12, "W"}, {4, "J"}, {10, "j"}};
+    p.rangesByMode = photodiodeRanges(p.modes);
     return p;
 }
 
@@ -119,7 +184,10 @@ HeadProfile photodiodeLux() {
     p.modes = {7, 8};
     p.unitByMode = {{7, "l"}, {8, "c"}};
     p.dbmRange = false;
-    p.ranges = {{"200klx", 2e5}, {"20klx", 2e4}, {"2klx", 2e3}, {"200lx", 200.0}, {"20lx", 20.0}};
+    p.rangesByMode = {{7, {"lx", {2e5, 2e4, 2e3, 200.0, 20.0}}}, {8, {"fc", {2e4, 2e3, 200.0, 20.0, 2.0}}}};
+    // The eye's curve is the head's: it reads the light as seen, at any wavelength.
+    p.spectralResponse.clear();
+    p.attenuation.clear();
     p.source = continuous(1.0e-5);
     p.defaults.mode = 7;
     p.defaults.choices.erase("FQ");
@@ -134,7 +202,7 @@ HeadProfile photodiodeLumen() {
     p.finerType = "LM";
     p.modes = {13};
     p.unitByMode = {{13, "u"}};
-    p.ranges = {{"20lm", 20.0}, {"2lm", 2.0}, {"200mlm", 0.2}};
+    p.rangesByMode = {{13, {"lm", {20.0, 2.0, 0.2}}}};
     p.source = continuous(1.0e-3);
     p.defaults.mode = 13;
     return p;
@@ -151,7 +219,9 @@ HeadProfile pyroelectricFrequency() {
     p.modes = {3};
     p.unitByMode = {{3, "J"}};
     p.autoRange = true;
-    p.ranges = {{"20mJ", 2e-2}, {"2mJ", 2e-3}, {"200uJ", 2e-4}, {"20uJ", 2e-5}};
+    p.rangesByMode = rangesIn(p.unitByMode, {2e-2, 2e-3, 2e-4, 2e-5});
+    // The diffuser spreads the beam, so that the head takes ten times the energy.
+    p.attenuation["DQ"] = {1.0, 10.0};
     p.response = Response::Pyroelectric;
     p.noise = 0.01;
     p.source = pulses(2.5e-3, 10.0);
@@ -175,7 +245,7 @@ HeadProfile energyHead(const char* name, const char* type, const char* serial, c
     p.modes = {3};
     p.unitByMode = {{3, "J"}};
     p.autoRange = true;
-    p.ranges = {{"20mJ", 2e-2}, {"2mJ", 2e-3}, {"200uJ", 2e-4}};
+    p.rangesByMode = rangesIn(p.unitByMode, {2e-2, 2e-3, 2e-4});
     p.response = Response::Pyroelectric;
     p.noise = 0.01;
     p.source = pulses(2.5e-3, 10.0);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -19,10 +20,16 @@ struct ChoiceSetting {
     std::uint32_t extraFlags = 0;   // flags raised on a change besides "setting changed"
 };
 
-struct Range {
-    std::string name;  // as answered in "AR", e.g. "300mW"
-    double fullScale;  // in the unit of the mode's readings
+// The fixed ranges of one measuring mode, largest first: their full scales
+// in the unit of the mode's readings, and that unit as the names carry it
+// ("W", "J/cm^2", "lx").
+struct RangeList {
+    std::string unit;
+    std::vector<double> fullScales;
 };
+
+// A range's name as the module lists it: "300mW", "30uW", "200klx", "3mJ/cm^2".
+std::string rangeName(double fullScale, const std::string& unit);
 
 struct Wavelengths {
     std::string kind = "N/A";          // "CONTINUOUS", "DISCRETE" or "N/A"
@@ -30,6 +37,9 @@ struct Wavelengths {
     int current = 1;                   // 1-based
     std::vector<std::string> entries;  // nm, µm when they hold ".", or "NONE"
 };
+
+// Nanometres of a wavelength entry ("1064", "10.6" in micrometres); 0 for "NONE".
+long wavelengthNm(const std::string& entry);
 
 // The pyroelectric trigger threshold ("UT"), in hundredths of a percent.
 struct Threshold {
@@ -59,6 +69,7 @@ struct Source {
     double powerW = 1.5;
     double pulseEnergyJ = 0.0;
     double repetitionHz = 0.0;  // 0: continuous
+    int wavelengthNm = 1064;
     bool pulsed() const { return repetitionHz > 0.0; }
     double averagePowerW() const { return pulsed() ? pulseEnergyJ * repetitionHz : powerW; }
 };
@@ -83,9 +94,17 @@ struct HeadProfile {
     std::string headVersion;     // the "VH" reply after "*"; empty when the head has none
     std::vector<int> modes;      // measuring modes offered, in "MM" order
     std::map<int, std::string> unitByMode;  // the "SI" answer
-    bool dbmRange = false;       // "dBm" heads the range list
+    bool dbmRange = false;       // "dBm" heads the range list of the modes measured in watts
     bool autoRange = false;      // "AUTO" heads the fixed ranges
-    std::vector<Range> ranges;   // fixed ranges, largest first
+    std::map<int, RangeList> rangesByMode;  // every mode offered has its list
+    // The detector's sensitivity by wavelength (nm, rising), relative to the
+    // wavelengths it is calibrated at; between points it is interpolated.
+    // Empty: the same at every wavelength.
+    std::vector<std::pair<int, double>> spectralResponse;
+    // Attenuators the head can have in front of its detector (a filter "FQ",
+    // a diffuser "DQ"): by command word, how far each choice widens the
+    // ranges. The head knows which is in, so its readings stay right.
+    std::map<std::string, std::vector<double>> attenuation;
     Response response = Response::Thermal;
     double timeConstantS = 0.0;  // thermal heads
     double noise = 0.0;          // standard deviation as a fraction of the range in use
@@ -98,6 +117,9 @@ struct HeadProfile {
 const std::vector<HeadProfile>& headProfiles();
 // The profile of this name, or null.
 const HeadProfile* findHeadProfile(const std::string& name);
+
+// The head's sensitivity at a wavelength (nm), 1 for a head without a curve.
+double spectralResponseAt(const HeadProfile& profile, int nm);
 
 // The "HI" text of a head: type, serial number, the name padded to 12
 // characters, capability bits in hex.

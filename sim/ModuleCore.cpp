@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Debug.h"
 #include "sim/FirmwareImage.h"
@@ -140,28 +141,65 @@ void ModuleCore::step(std::uint64_t to) {
         const double whole = std::floor(pulsePhase);
         pulsePhase -= whole;
         pulses = static_cast<std::uint32_t>(std::min(whole, 1e9));
-        if (pulses) {
+        // A pyroelectric head triggers on pulses above its threshold, a share of the range.
+        const bool triggers = !head.threshold || energyReading(source.pulseEnergyJ) >=
+                                                     head.threshold->current * 1e-4 * fullScale();
+        if (pulses && triggers) {
             pulsesSinceLine += pulses;
             lastPulseEnergy = source.pulseEnergyJ * (1.0 + profile->noise * noise());
         }
     }
     if (powered && exposureRunning) {
-        exposureSum += watts * dt;
+        exposureSum += watts * gain() * dt;
         exposurePulses += pulses;
         exposureMs += ms;
     }
-    if (powered && zeroStatus == zeroInProgress && !stallZeroing && nowMs >= zeroEndsAtMs)
-        zeroStatus = failZeroing ? zeroFailed : zeroCompleted;
-    if (profile && head.range < 0 && !profile->ranges.empty()) {
+    if (powered && zeroStatus == zeroInProgress) {
+        zeroSum += shown * dt;
+        zeroSeconds += dt;
+        if (!stallZeroing && nowMs >= zeroEndsAtMs) {
+            zeroStatus = failZeroing ? zeroFailed : zeroCompleted;
+            measuredZero = zeroSeconds > 0.0 ? zeroSum / zeroSeconds : shown;
+        }
+    }
+    if (profile && head.range < 0 && rangeCount()) {
         const int chosen = chooseRange(autoRange);
         if (autoRange >= 0 && chosen != autoRange && powered && options.reportAutoRange) raise(flagRangeChanged);
         autoRange = chosen;
     }
 }
 
+const RangeList* ModuleCore::ranges() const {
+    if (!profile) return nullptr;
+    auto it = profile->rangesByMode.find(head.mode);
+    return it != profile->rangesByMode.end() ? &it->second : nullptr;
+}
+
+int ModuleCore::rangeCount() const {
+    const RangeList* list = ranges();
+    return list ? static_cast<int>(list->fullScales.size()) : 0;
+}
+
+// An attenuator in front of the detector widens every range alike.
+double ModuleCore::fullScaleOf(int range) const {
+    double widened = 1.0;
+    for (const auto& [word, factors] : profile->attenuation) {
+        auto setting = head.choices.find(word);
+        if (setting == head.choices.end()) continue;
+        const auto choice = static_cast<std::size_t>(setting->second.current - 1);
+        if (choice < factors.size()) widened *= factors[choice];
+    }
+    return ranges()->fullScales[static_cast<std::size_t>(range)] * widened;
+}
+
+bool ModuleCore::dbmListed() const {
+    const RangeList* list = ranges();
+    return profile && profile->dbmRange && list && list->unit == "W";
+}
+
 int ModuleCore::rangeInUse() const {
-    if (!profile || profile->ranges.empty()) return 0;
-    const int count = static_cast<int>(profile->ranges.size());
+    const int count = rangeCount();
+    if (count == 0) return 0;
     if (head.range >= 0) return std::min(head.range, count - 1);
     return autoRange >= 0 ? autoRange : chooseRange(-1);
 }
@@ -169,10 +207,8 @@ int ModuleCore::rangeInUse() const {
 // Auto-ranging: the smallest range that holds the level, with a margin
 // before stepping down so that noise does not make it hop.
 int ModuleCore::chooseRange(int from) const {
-    const auto& ranges = profile->ranges;
-    const int count = static_cast<int>(ranges.size());
+    const int count = rangeCount();
     const double now = std::fabs(level());
-    auto fullScaleOf = [&](int i) { return ranges[static_cast<std::size_t>(i)].fullScale; };
     if (from < 0) {
         int chosen = 0;
         for (int i = 0; i < count; ++i)
@@ -185,15 +221,28 @@ int ModuleCore::chooseRange(int from) const {
     return range;
 }
 
-double ModuleCore::fullScale() const {
-    if (!profile || profile->ranges.empty()) return 1.0;
-    return profile->ranges[static_cast<std::size_t>(rangeInUse())].fullScale;
+double ModuleCore::fullScale() const { return rangeCount() ? fullScaleOf(rangeInUse()) : 1.0; }
+
+double ModuleCore::gain() const {
+    double factor = head.overall * head.laser;
+    const Wavelengths& w = head.wavelengths;
+    if (profile && w.kind != "N/A" && w.current >= 1 && w.current <= static_cast<int>(w.entries.size())) {
+        const long selected = wavelengthNm(w.entries[static_cast<std::size_t>(w.current - 1)]);
+        if (selected > 0)
+            factor *= spectralResponseAt(*profile, source.wavelengthNm) /
+                      spectralResponseAt(*profile, static_cast<int>(selected));
+    }
+    return factor;
 }
+
+double ModuleCore::powerReading(double watts) const { return modeValue(watts - head.zeroOffset) * gain(); }
+
+double ModuleCore::energyReading(double joules) const { return joules * gain(); }
 
 // The pulses' energy, or the light in the mode's unit.
 double ModuleCore::level() const {
-    if (head.mode == 3 || head.mode == 14) return source.pulsed() ? source.pulseEnergyJ : 0.0;
-    return modeValue(shown);
+    if (head.mode == 3 || head.mode == 14) return source.pulsed() ? energyReading(source.pulseEnergyJ) : 0.0;
+    return powerReading(shown);
 }
 
 // Photometric modes see the light as the eye does (683 lm/W over a 1 cm²
@@ -205,6 +254,19 @@ double ModuleCore::modeValue(double watts) const {
     case 13: return watts * 683.0;                  // lm
     default: return watts;                          // W, and W/cm² over 1 cm²
     }
+}
+
+// The beam wanders slowly about the centre. Without light (below a hundredth
+// of the smallest power range) there is no position.
+std::optional<std::pair<double, double>> ModuleCore::beamPosition() const {
+    if (!profile || !profile->beamTrack) return std::nullopt;
+    auto power = profile->rangesByMode.find(2);
+    const double smallest = power != profile->rangesByMode.end() && !power->second.fullScales.empty()
+                                ? power->second.fullScales.back()
+                                : 0.0;
+    if (shown < smallest * 0.01) return std::nullopt;
+    const double t = static_cast<double>(nowMs) / 1000.0;
+    return std::pair{0.5 * std::sin(t * 2 * std::numbers::pi / 7.0), 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0)};
 }
 
 // ---- Firmware -----------------------------------------------------------------------

@@ -75,11 +75,26 @@ public:
     void step(std::uint64_t to);
     // Watts on the head in the unit of the mode.
     double modeValue(double watts) const;
+    // What the head reads of a response of the detector (W) or of a pulse
+    // (J): its zero taken off, in the mode's unit, with its calibration.
+    double powerReading(double watts) const;
+    double energyReading(double joules) const;
+    // The head's calibration: the overall and laser factors, and its
+    // response at the laser's wavelength against the one selected.
+    double gain() const;
     // What the head's ranges measure in the current mode.
     double level() const;
+    // The fixed ranges of the current mode; null without a head.
+    const RangeList* ranges() const;
+    int rangeCount() const;
+    double fullScaleOf(int range) const;
+    // The list begins with "dBm": the mode reads watts on a head that offers it.
+    bool dbmListed() const;
     int rangeInUse() const;
     int chooseRange(int from) const;
     double fullScale() const;
+    // Where the beam is (mm), while the head sees enough light to tell.
+    std::optional<std::pair<double, double>> beamPosition() const;
     double noise() { return m_normal(m_random); }
 
     // The application flash, the factory image until something touches it.
@@ -128,6 +143,10 @@ public:
     std::uint64_t exposureMs = 0;
     bool failZeroing = false;
     bool stallZeroing = false;
+    // The zeroing run's mean response, which "ZS" keeps as the zero.
+    double zeroSum = 0.0;  // W·s
+    double zeroSeconds = 0.0;
+    double measuredZero = 0.0;
 
     // Firmware: the boot loader and the application flash (empty: the
     // factory image of the saved version, not materialised until needed).

@@ -1,9 +1,7 @@
 #include "sim/StreamLines.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "sim/ModuleText.h"
 
@@ -15,10 +13,10 @@ namespace {
 std::string powerLine(ModuleCore& m, const char* extra) {
     const int mode = m.head.mode;
     const double fullScale = m.fullScale();
-    double value = m.modeValue(m.shown - m.head.zeroOffset) + m.profile->noise * fullScale * m.noise();
+    double value = m.powerReading(m.shown) + m.profile->noise * fullScale * m.noise();
     if (mode == 11) value = m.held = std::max(m.held, value);  // "Hold" keeps the highest
     std::string line;
-    const double largest = m.profile->ranges.empty() ? 0.0 : m.profile->ranges.front().fullScale;
+    const double largest = m.rangeCount() ? m.fullScaleOf(0) : 0.0;
     if (m.profile->response == Response::Photodiode && largest > 0 && value > largest * 1.05)
         line = "*SAT";
     else if (m.head.range >= 0 && value > fullScale * 1.05)
@@ -34,10 +32,11 @@ std::string pulseLine(ModuleCore& m) {
     if (m.pulsesSinceLine == 0) return "*WAITING";
     m.pulsesSinceLine = 0;
     const bool pyro = m.profile->response == Response::Pyroelectric;
-    double value = m.lastPulseEnergy;
+    const double energy = m.energyReading(m.lastPulseEnergy);
+    if (m.head.range >= 0 && energy > m.fullScale() * 1.05) return pyro ? "*ENERGY OVER" : "*over";
     // "Pulsed Power": the pulse's energy over its length (ms).
-    if (m.head.mode == 14) value /= std::max(m.head.pulseLength.value_or(1), 1) * 0.001;
-    if (m.head.range >= 0 && value > m.fullScale() * 1.05) return pyro ? "*ENERGY OVER" : "*over";
+    const double value =
+        m.head.mode == 14 ? energy / (std::max(m.head.pulseLength.value_or(1), 1) * 0.001) : energy;
     std::string line = formatted("*%.4E", value);
     if (pyro) line += formatted(" FREQ %.1f", m.source.repetitionHz);
     return line;
@@ -51,7 +50,7 @@ std::string streamLine(ModuleCore& m) {
     switch (m.head.mode) {
     case 4:  // the sum, its pulses and tenths of a second
         return formatted("*%.4E %u %u\n", m.exposureSum, m.exposurePulses,
-                       static_cast<unsigned>(m.exposureMs / 100));
+                         static_cast<unsigned>(m.exposureMs / 100));
     case 10:  // the sum over the 1 cm² aperture and tenths of a second
         return formatted("*%.4E %u\n", m.exposureSum, static_cast<unsigned>(m.exposureMs / 100));
     case 3:
@@ -74,16 +73,14 @@ std::string streamLine(ModuleCore& m) {
     return line;
 }
 
-// The beam wanders slowly about the
-// centre. Without light there is no position (bit 15) and no size (bit 31).
+// The beam's position with a little noise, and its size. Without light
+// there is no position (bit 15) and no size (bit 31).
 std::string trackFields(ModuleCore& m) {
-    const BeamTrack& track = *m.profile->beamTrack;
-    const double smallest = m.profile->ranges.empty() ? 0.0 : m.profile->ranges.back().fullScale;
-    if (m.shown < smallest * 0.01) return " F 80008000 X 0.00 Y 0.00 S 0.00";
-    const double t = static_cast<double>(m.nowMs) / 1000.0;
-    const double x = 0.5 * std::sin(t * 2 * std::numbers::pi / 7.0) + 0.02 * m.noise();
-    const double y = 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0) + 0.02 * m.noise();
-    const double size = track.sizeMm * (1.0 + 0.01 * m.noise());
+    const auto position = m.beamPosition();
+    if (!position) return " F 80008000 X 0.00 Y 0.00 S 0.00";
+    const double x = position->first + 0.02 * m.noise();
+    const double y = position->second + 0.02 * m.noise();
+    const double size = m.profile->beamTrack->sizeMm * (1.0 + 0.01 * m.noise());
     return formatted(" F 0 X %.2f Y %.2f S %.2f", x, y, size);
 }
 

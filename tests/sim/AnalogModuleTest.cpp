@@ -18,10 +18,14 @@
 #include "platform/LocalTime.h"
 #include "platform/Wait.h"
 #include "sim/AnalogModule.h"
+#include "tests/sim/SimulatedHead.h"
 
 namespace {
 
 using sim::AnalogModule;
+using simtest::ask;
+using simtest::readStream;
+using simtest::WithHead;
 
 // A fresh folder for one test, removed afterwards.
 class TempFolder {
@@ -39,21 +43,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
-
-// The whole answer to one command: tag, reply and line end.
-std::string ask(AnalogModule& module, std::string_view command) {
-    char buffer[1024];
-    std::size_t n = 0;
-    if (!module.transact(command, buffer, sizeof buffer, n)) return "<no answer>";
-    return std::string(buffer, n);
-}
-
-std::string readStream(AnalogModule& module, std::size_t capacity = 1024) {
-    std::vector<char> buffer(capacity);
-    std::size_t n = 0;
-    EXPECT_TRUE(module.readStreamData(buffer.data(), capacity, n));
-    return std::string(buffer.data(), n);
-}
 
 bool ready(AnalogModule& module) { return platform::waitOne(&module.streamingReadyEvent(), 0) == platform::WAIT_OBJECT_0; }
 
@@ -104,7 +93,7 @@ TEST_F(Powered, AnswersEveryStartUpCommandOfTheThermopile) {
         {"$HI\n", "@*TH 987654 3A-P         3\n"},
         {"$HT\n", "@*NO\n"},
         {"$RQ 0\n", "@*1.0000\n"},
-        {"$CQ 0\n", "@*1.0000 0.9850 1.0000 0.000123\n"},
+        {"$CQ 0\n", "@*1.0000 1.0000 1.0000 0.000123\n"},
         {"$MM 0\n", "@*2 2 3\n"},
         {"$GU\n", "@*3\n"},  // auto-ranging a cold head: the 30 mW range
         {"$SI\n", "@*W\n"},
@@ -150,7 +139,7 @@ TEST_F(Powered, SetsAnswerTheNewStateAndRaiseTheFlagOnTheNextAnswer) {
     EXPECT_EQ(ask(module, "$MM 5\n"), "#?BAD MODE\n");
     EXPECT_EQ(ask(module, "$GE\n"), "@*4\n");
     EXPECT_EQ(ask(module, "$WN 2\n"), "@*\n");
-    EXPECT_EQ(ask(module, "$AR\n"), "#*2 AUTO 30W 3W 300mW 30mW\n");
+    EXPECT_EQ(ask(module, "$AR\n"), "#*2 AUTO 30J 3J 300mJ 30mJ\n");
     EXPECT_EQ(ask(module, "$WN -2\n"), "#?BAD PARAMETER\n");
     EXPECT_EQ(ask(module, "$CQ 2 9500\n"), "#*1.0000 0.9500 1.0000 0.000123\n");
     EXPECT_EQ(ask(module, "$EP 250\n"), "#*250\n");
@@ -443,28 +432,6 @@ TEST(SimulatedModuleTiming, RealTimeStreamsWithoutBeingAdvanced) {
 
 // ---- Heads and their readings --------------------------------------------------
 
-// A powered module with this head, its stream on and reading events on.
-struct WithHead {
-    explicit WithHead(const std::string& profile, AnalogModule::Options options = {}) : module(options) {
-        EXPECT_TRUE(module.plug(profile)) << profile;
-        module.setPower(true);
-        module.setStreaming(true);
-        ask(module, "$__EV 1\n");
-    }
-    // The lines streamed over the next ms, without the tag and line ends.
-    std::vector<std::string> lines(std::uint32_t ms) {
-        module.advance(ms);
-        std::vector<std::string> out;
-        // A read of the tag alone (raised flags) holds the lines back.
-        for (std::string text = readStream(module); text.size() > 1; text = readStream(module)) {
-            std::istringstream in(text.substr(1));
-            for (std::string line; std::getline(in, line);) out.push_back(line);
-        }
-        return out;
-    }
-    AnalogModule module;
-};
-
 bool matches(const std::string& line, const char* pattern) { return boost::regex_match(line, boost::regex(pattern)); }
 
 TEST(SimulatedHeads, IdentificationOfEveryHead) {
@@ -523,11 +490,11 @@ TEST(SimulatedHeads, SettingsOfTheOtherHeads) {
     EXPECT_EQ(ask(diode.module, "$AAPC 0\n"), "@*100000\n");
     EXPECT_EQ(ask(diode.module, "$AW\n"), "@*DISCRETE 2 633 1064 532\n");
     EXPECT_EQ(ask(diode.module, "$SI\n"), "@*W\n");
-    ask(diode.module, "$MM 9\n");
-    EXPECT_EQ(ask(diode.module, "$SI\n"), "#*w\n");
-    ask(diode.module, "$GE\n");
     EXPECT_EQ(ask(diode.module, "$WN -2\n"), "@*\n");  // dBm
     EXPECT_EQ(ask(diode.module, "$AR\n"), "#*-2 dBm AUTO 3mW 300uW 30uW\n");
+    ask(diode.module, "$MM 9\n");
+    EXPECT_EQ(ask(diode.module, "$SI\n"), "#*w\n");
+    EXPECT_EQ(ask(diode.module, "$AR\n"), "#*-1 AUTO 3mW/cm^2 300uW/cm^2 30uW/cm^2\n") << "no dBm of an irradiance";
     ask(diode.module, "$GE\n");
     diode.module.toggleFilter();
     EXPECT_EQ(diode.module.pendingFlags(), sim::flagSettingChanged | sim::flagFilterChanged);

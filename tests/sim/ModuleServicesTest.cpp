@@ -10,22 +10,16 @@
 
 #include "sim/AnalogModule.h"
 #include "sim/FirmwareImage.h"
+#include "tests/sim/SimulatedHead.h"
 #include "tests/support/LpmProcess.h"
 
 using sim::AnalogModule;
 using lpmtest::TempFolder;
+using simtest::ask;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The whole answer to one command: tag, reply and line end.
-std::string ask(AnalogModule& module, std::string_view command) {
-    char buffer[1024];
-    std::size_t n = 0;
-    if (!module.transact(command, buffer, sizeof buffer, n)) return "<no answer>";
-    return std::string(buffer, n);
-}
 
 struct PoweredModule : ::testing::Test {
     PoweredModule() { module.setPower(true); }
@@ -125,7 +119,7 @@ TEST(SimulatedModuleState, CalibrationAndWavelengthsKeptInTheDataFolder) {
     }
     AnalogModule module(options);
     module.setPower(true);
-    EXPECT_EQ(ask(module, "$CQ 0\n"), "@*1.0500 0.9850 1.0000 0.000123\n");
+    EXPECT_EQ(ask(module, "$CQ 0\n"), "@*1.0500 1.0000 1.0000 0.000123\n");
     EXPECT_EQ(ask(module, "$RQ 0\n"), "@*0.9000\n");
     EXPECT_EQ(ask(module, "$AW\n").substr(0, 25), "@*CONTINUOUS 190 20000 3 ");
 }
