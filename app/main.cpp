@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cegui/ExceptionBanner.h"
 #include "brain/BrainCalculations.h"
@@ -37,6 +40,8 @@ void usage(std::FILE* out) {
         "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
         "  --head NAME  the head on the simulated module at start, or none (--head help lists them)\n"
         "  --laser WATTS[@SECONDS]  the simulated laser's power from that second on (may repeat)\n"
+        "  --beam X,Y[,SIZE][@SECONDS]  where a position head sees the beam (mm) from that second on\n"
+        "                           (may repeat; without SIZE the head's own; until then it wanders)\n"
         "  --stream-rate LINES      stream lines per second of the simulated module (default 10)\n"
         "  --trace-readings         print each processed reading (\"Processed reading: ...\")\n"
         "  --trace-text             print each text drawn on the screen (\"Drawn text: ...\")\n"
@@ -50,7 +55,7 @@ void usage(std::FILE* out) {
 
 // The options that take a value, which must follow them.
 constexpr const char* valueOptions[] = {"--data",        "--battery",    "--battery-speed", "--head",    "--laser",
-                                        "--stream-rate", "--screenshot", "--rs232",         "--usb-port"};
+                                        "--beam",        "--stream-rate", "--screenshot",   "--rs232",   "--usb-port"};
 
 bool takesValue(const char* option) {
     for (const char* name : valueOptions)
@@ -97,6 +102,34 @@ bool readLaserStep(const char* text) {
     double seconds = 0;
     if (*end == '@' && (!readDecimal(end + 1, 0, seconds, end) || !(seconds < 1e7))) return false;
     sim::scheduleLaserPower(seconds, watts);
+    return true;
+}
+
+// "X,Y", "X,Y,SIZE", either with "@SECONDS": a step of the simulated beam.
+// Positions may be negative; a size may not.
+bool readBeamStep(const char* text) {
+    const std::string step = text;
+    const std::size_t at = step.find('@');
+    std::vector<double> values;
+    std::size_t from = 0;
+    const std::string place = step.substr(0, at);
+    while (from <= place.size()) {
+        const std::size_t comma = std::min(place.find(',', from), place.size());
+        std::string field = place.substr(from, comma - from);
+        const bool negative = !field.empty() && field[0] == '-';
+        const char* end = nullptr;
+        double value = 0;
+        if (!readDecimal(field.c_str() + (negative ? 1 : 0), 0, value, end) || !(value < 1e6)) return false;
+        values.push_back(negative ? -value : value);
+        from = comma + 1;
+    }
+    if (values.size() < 2 || values.size() > 3 || (values.size() == 3 && values[2] < 0)) return false;
+    double seconds = 0;
+    const char* end = nullptr;
+    if (at != std::string::npos && (!readDecimal(step.c_str() + at + 1, 0, seconds, end) || !(seconds < 1e7)))
+        return false;
+    sim::scheduleBeam(seconds, values[0], values[1],
+                      values.size() == 3 ? std::optional<double>(values[2]) : std::nullopt);
     return true;
 }
 
@@ -170,6 +203,11 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--laser") && i + 1 < argc) {
             if (!readLaserStep(argv[++i])) {
                 std::fprintf(stderr, "lpm: bad laser step '%s' (WATTS or WATTS@SECONDS)\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--beam") && i + 1 < argc) {
+            if (!readBeamStep(argv[++i])) {
+                std::fprintf(stderr, "lpm: bad beam step '%s' (X,Y[,SIZE][@SECONDS] in mm)\n", argv[i]);
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--stream-rate") && i + 1 < argc) {

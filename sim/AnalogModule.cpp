@@ -234,6 +234,18 @@ void AnalogModule::scheduleLaserPower(std::uint64_t atMs, double watts) {
     m_core.laserSchedule.insert(at, {atMs, watts});
 }
 
+void AnalogModule::placeBeam(const BeamPlace& place) {
+    std::lock_guard lock(m_mutex);
+    m_core.beam = place;
+}
+
+void AnalogModule::scheduleBeam(std::uint64_t atMs, const BeamPlace& place) {
+    std::lock_guard lock(m_mutex);
+    const auto at = std::upper_bound(m_core.beamSchedule.begin(), m_core.beamSchedule.end(), atMs,
+                                     [](std::uint64_t t, const auto& step) { return t < step.first; });
+    m_core.beamSchedule.insert(at, {atMs, place});
+}
+
 void AnalogModule::setTimeConstant(double seconds) {
     std::lock_guard lock(m_mutex);
     m_core.timeConstantS = seconds;

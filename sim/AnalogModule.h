@@ -61,6 +61,10 @@ public:
     void setPulsedLaser(double pulseEnergyJ, double repetitionHz);
     // The laser's power from this module time on (ms of the module clock).
     void scheduleLaserPower(std::uint64_t atMs, double watts);
+    // The beam on a position head from now on, or from this module time on
+    // (ms of the module clock); until the first, it wanders about the centre.
+    void placeBeam(const BeamPlace& place);
+    void scheduleBeam(std::uint64_t atMs, const BeamPlace& place);
     // The thermal head's time constant in place of its profile's.
     void setTimeConstant(double seconds);
     // Someone switched the head's filter: the setting changes and "filter changed" is raised.

@@ -21,6 +21,9 @@ std::optional<std::string> g_startHead;
 std::uint32_t g_linesPerSecond = 10;
 bool g_calibrationOverdue = false;
 std::vector<std::pair<std::uint64_t, double>> g_laserSteps;
+std::vector<std::pair<std::uint64_t, sim::BeamPlace>> g_beamSteps;
+
+std::uint64_t moduleMs(double seconds) { return static_cast<std::uint64_t>(std::max(seconds, 0.0) * 1000.0); }
 }  // namespace
 
 bool chooseStartHead(const std::string& name) {
@@ -44,7 +47,12 @@ void chooseCalibrationOverdue(bool overdue) {
 
 void scheduleLaserPower(double atSeconds, double watts) {
     std::lock_guard lock(g_mutex);
-    g_laserSteps.emplace_back(static_cast<std::uint64_t>(std::max(atSeconds, 0.0) * 1000.0), watts);
+    g_laserSteps.emplace_back(moduleMs(atSeconds), watts);
+}
+
+void scheduleBeam(double atSeconds, double x, double y, std::optional<double> sizeMm) {
+    std::lock_guard lock(g_mutex);
+    g_beamSteps.emplace_back(moduleMs(atSeconds), BeamPlace{x, y, sizeMm});
 }
 
 }  // namespace sim
@@ -59,15 +67,18 @@ std::shared_ptr<AnalogModuleLink> makeDefaultAnalogModuleLink() {
     options.reportAutoRange = true;
     std::optional<std::string> head;
     std::vector<std::pair<std::uint64_t, double>> laser;
+    std::vector<std::pair<std::uint64_t, sim::BeamPlace>> beam;
     {
         std::lock_guard lock(sim::g_mutex);
         head = sim::g_startHead;
         laser = sim::g_laserSteps;
+        beam = sim::g_beamSteps;
         options.calibrationOverdue = sim::g_calibrationOverdue;
         options.setStreamRate(sim::g_linesPerSecond);
     }
     auto module = std::make_shared<sim::AnalogModule>(options);
     for (const auto& [atMs, watts] : laser) module->scheduleLaserPower(atMs, watts);
+    for (const auto& [atMs, place] : beam) module->scheduleBeam(atMs, place);
     // Plugged before the module has power: no "sensor changed" follows.
     if (head && *head == "none")
         module->unplug();

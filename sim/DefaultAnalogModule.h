@@ -2,6 +2,7 @@
 // The head on the simulated module the program starts with.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -19,5 +20,8 @@ void chooseCalibrationOverdue(bool overdue);
 // The laser's power from this second of the module's clock on; the head's
 // own light until the first step.
 void scheduleLaserPower(double atSeconds, double watts);
+// Where a position head sees the beam from this second on (mm; without a
+// size the head's own); it wanders about the centre until the first step.
+void scheduleBeam(double atSeconds, double x, double y, std::optional<double> sizeMm);
 
 }  // namespace sim

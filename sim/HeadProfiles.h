@@ -87,6 +87,13 @@ struct BeamTrack {
     double sizeMm = 2.1;
 };
 
+// Where the bench puts the beam on a position head, mm; without a size the
+// head's own.
+struct BeamPlace {
+    double x = 0.0, y = 0.0;
+    std::optional<double> sizeMm;
+};
+
 struct HeadProfile {
     std::string name;            // the profile's own name ("thermopile")
     std::string identification;  // the "HI" reply after "*": type, serial, 12-character name, capability bits

@@ -126,6 +126,10 @@ void ModuleCore::step(std::uint64_t to) {
         sourceSetByBench = true;
         laserSchedule.erase(laserSchedule.begin());
     }
+    while (!beamSchedule.empty() && beamSchedule.front().first <= nowMs) {
+        beam = beamSchedule.front().second;
+        beamSchedule.erase(beamSchedule.begin());
+    }
     const double watts = source.averagePowerW();
     if (!profile) {
         shown = 0.0;
@@ -265,6 +269,7 @@ std::optional<std::pair<double, double>> ModuleCore::beamPosition() const {
                                 ? power->second.fullScales.back()
                                 : 0.0;
     if (shown < smallest * 0.01) return std::nullopt;
+    if (beam) return std::pair{beam->x, beam->y};
     const double t = static_cast<double>(nowMs) / 1000.0;
     return std::pair{0.5 * std::sin(t * 2 * std::numbers::pi / 7.0), 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0)};
 }

@@ -93,7 +93,8 @@ public:
     int rangeInUse() const;
     int chooseRange(int from) const;
     double fullScale() const;
-    // Where the beam is (mm), while the head sees enough light to tell.
+    // Where the beam is (mm), while the head sees enough light to tell: where
+    // the bench placed it, or wandering about the centre.
     std::optional<std::pair<double, double>> beamPosition() const;
     double noise() { return m_normal(m_random); }
 
@@ -130,6 +131,8 @@ public:
     Source source;
     bool sourceSetByBench = false;
     std::vector<std::pair<std::uint64_t, double>> laserSchedule;  // by time
+    std::optional<BeamPlace> beam;  // none: the beam wanders about the centre
+    std::vector<std::pair<std::uint64_t, BeamPlace>> beamSchedule;  // by time
     std::optional<double> timeConstantS;
     double shown = 0.0;  // the head's response to the laser (W)
     double held = 0.0;   // the "Hold" mode's highest reading

@@ -73,11 +73,15 @@ std::string streamLine(ModuleCore& m) {
     return line;
 }
 
-// The beam's position with a little noise, and its size. Without light
-// there is no position (bit 15) and no size (bit 31).
+// The beam's position with a little noise, and its size; a beam the bench
+// placed exactly as placed. Without light there is no position (bit 15) and
+// no size (bit 31).
 std::string trackFields(ModuleCore& m) {
     const auto position = m.beamPosition();
     if (!position) return " F 80008000 X 0.00 Y 0.00 S 0.00";
+    if (m.beam)
+        return formatted(" F 0 X %.2f Y %.2f S %.2f", position->first, position->second,
+                         m.beam->sizeMm.value_or(m.profile->beamTrack->sizeMm));
     const double x = position->first + 0.02 * m.noise();
     const double y = position->second + 0.02 * m.noise();
     const double size = m.profile->beamTrack->sizeMm * (1.0 + 0.01 * m.noise());

@@ -67,6 +67,10 @@ TEST(Startup, ValuesThatAreMissingOrNotWhatTheyLookLikeAreRefused) {
         {{"--stream-rate", "-18446744073709551615"}, "lpm: bad stream rate"},
         {{"--laser", "0x10"}, "lpm: bad laser step"},
         {{"--laser", "1@nan"}, "lpm: bad laser step"},
+        {{"--beam", "1"}, "lpm: bad beam step"},
+        {{"--beam", "1,-2,-3"}, "lpm: bad beam step"},  // positions may be negative, a size may not
+        {{"--beam", "1,,2"}, "lpm: bad beam step"},
+        {{"--beam", "1,2@-1"}, "lpm: bad beam step"},
         {{"--battery", "1e1000"}, "lpm: bad percentage"},
     };
     for (const auto& c : cases) {

@@ -184,6 +184,11 @@ TEST_F(PositionElementTest, TheSpotWithAndWithoutASize) {
     repaint();
     EXPECT_TRUE(untouchedOutside(RECT{0, 0, 201, 201}));
 
+    // Off the target with a size, the arrow is in the spot's colour, not the light one.
+    at(9, 3, 1.0);
+    repaint();
+    EXPECT_GT(countIn(RECT{201 - 17, 95, 201, 106}, BLUE), 0u);
+
     // An unknown position shows no spot.
     at(NaN, 0, 1.0);
     repaint();

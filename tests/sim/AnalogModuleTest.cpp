@@ -541,6 +541,32 @@ TEST(SimulatedHeads, StreamLinesOfEveryMode) {
     }
 }
 
+TEST(SimulatedHeads, TheBenchPlacesTheBeam) {
+    WithHead track("thermopile-position");
+    ask(track.module, "$MM 5\n");
+    ask(track.module, "$GE\n");
+    const auto fields = [&](std::uint32_t ms) {
+        const std::string line = track.lines(ms).back();
+        return line.substr(line.find(" F "));
+    };
+    // It wanders about the centre until it is placed, then stays; without a
+    // size it keeps the head's own.
+    EXPECT_NE(fields(3000), " F 0 X 1.50 Y -2.25 S 2.10");
+    track.module.placeBeam({1.5, -2.25, std::nullopt});
+    EXPECT_EQ(fields(200), " F 0 X 1.50 Y -2.25 S 2.10");
+    EXPECT_EQ(fields(2000), " F 0 X 1.50 Y -2.25 S 2.10");
+    EXPECT_EQ(ask(track.module, "$BT\n"), "@*F 0 X 1.50 Y -2.25 S 2.10\n");
+    EXPECT_EQ(ask(track.module, "$QP\n"), "@*X 1.50 Y -2.25\n");
+    // Steps of their own in time, off the sensor too.
+    const std::uint64_t now = track.module.timeMs();
+    track.module.scheduleBeam(now + 1000, {-14.0, 30.0, 4.5});
+    EXPECT_EQ(fields(500), " F 0 X 1.50 Y -2.25 S 2.10");
+    EXPECT_EQ(fields(600), " F 0 X -14.00 Y 30.00 S 4.50");
+    // No light, no position.
+    track.module.setLaserPower(0.0);
+    EXPECT_EQ(fields(10000), " F 80008000 X 0.00 Y 0.00 S 0.00");
+}
+
 TEST(SimulatedHeads, TheLightModel) {
     // Pulses: one line per pulse, with its energy; "Pulsed Power" is the
     // energy over the pulse length.

@@ -177,28 +177,29 @@ ScriptPositionElement::Spot ScriptPositionElement::spot() const {
     return spotOf(m_plot, scale, x, y, currentValue(m_readingSize, NaN));
 }
 
-void ScriptPositionElement::drawMarker(HDC dc, POINT at, const cegui::Icon& icon, COLORREF colour) const {
+void ScriptPositionElement::drawMarker(HDC dc, POINT at, const cegui::Icon& icon, COLORREF iconColour,
+                                       COLORREF arrowColour) const {
     cegui::ClipRect clip(dc, m_plot);
-    auto draw = [&](const cegui::Icon& which, int left, int top) {
+    auto draw = [&](const cegui::Icon& which, int left, int top, COLORREF colour) {
         if (which) cegui::drawIcon(dc, left, top, which.handle(), colour);
     };
     const platform::SIZE size = sizeOf(icon);
-    draw(icon, at.x - size.cx / 2, at.y - size.cy / 2);
+    draw(icon, at.x - size.cx / 2, at.y - size.cy / 2, iconColour);
 
     const POINT c = middle(m_plot);
     if (at.x > m_plot.right) {
         const platform::SIZE s = sizeOf(m_rightIcon);
-        draw(m_rightIcon, m_plot.right - s.cx, c.y - s.cy / 2);
+        draw(m_rightIcon, m_plot.right - s.cx, c.y - s.cy / 2, arrowColour);
     } else if (at.x < m_plot.left) {
         const platform::SIZE s = sizeOf(m_leftIcon);
-        draw(m_leftIcon, m_plot.left, c.y - s.cy / 2);
+        draw(m_leftIcon, m_plot.left, c.y - s.cy / 2, arrowColour);
     }
     if (at.y < m_plot.top) {
         const platform::SIZE s = sizeOf(m_topIcon);
-        draw(m_topIcon, c.x - s.cx / 2, m_plot.top);
+        draw(m_topIcon, c.x - s.cx / 2, m_plot.top, arrowColour);
     } else if (at.y > m_plot.bottom) {
         const platform::SIZE s = sizeOf(m_bottomIcon);
-        draw(m_bottomIcon, c.x - s.cx / 2, m_plot.bottom - s.cy);
+        draw(m_bottomIcon, c.x - s.cx / 2, m_plot.bottom - s.cy, arrowColour);
     }
 }
 
@@ -286,14 +287,17 @@ void ScriptPositionElement::drawForeground(HDC dc, const RECT& rect) {
         cegui::SelectedObject brush(dc, platform::CreateSolidBrush(currentValue(m_xSpotColor, 0ul)), false);
         cegui::ellipse(dc, RECT{at.x - d / 2, at.y - d / 2, at.x - d / 2 + d, at.y - d / 2 + d});
     }
-    // On a disc the spot is a light mark, alone it is in the spot's colour.
-    drawMarker(dc, at, m_spotIcon, s.diameter ? ellipse : currentValue(m_xSpotColor, 0ul));
+    // On a disc the spot is a light mark, alone it is in the spot's colour;
+    // the arrows are always in the spot's colour, or they would not show on the target.
+    const COLORREF spotColour = currentValue(m_xSpotColor, 0ul);
+    drawMarker(dc, at, m_spotIcon, s.diameter ? ellipse : spotColour, spotColour);
 }
 
 void ScriptPositionElement::readingChanged() {
     const Spot s = spot();
     if (s.point && currentValue(m_showPersistence, false)) {
-        drawMarker(m_persistence, *s.point, m_persistIcon, currentValue(m_persistColor, lightGrey));
+        const COLORREF persist = currentValue(m_persistColor, lightGrey);
+        drawMarker(m_persistence, *s.point, m_persistIcon, persist, persist);
         // The marks never cover the crosshair.
         drawCrosshair(m_persistence);
     }

@@ -65,7 +65,9 @@ private:
     bool hasLabels() const;
     void clearPersistence();
     void readingChanged();
-    void drawMarker(platform::HDC dc, platform::POINT at, const cegui::Icon& icon, platform::COLORREF colour) const;
+    // The icon centred on the point, and an arrow at each edge the point is beyond.
+    void drawMarker(platform::HDC dc, platform::POINT at, const cegui::Icon& icon, platform::COLORREF iconColour,
+                    platform::COLORREF arrowColour) const;
     void drawCrosshair(platform::HDC dc) const;
     void drawLabels(platform::HDC dc) const;
 
