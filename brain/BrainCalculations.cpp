@@ -148,6 +148,13 @@ void BrainCalculations::saveSettings() {
 
 // ---- Readings -----------------------------------------------------------------
 
+void BrainCalculations::resetExposure() {
+    m_exposure = AmExposureRecord();
+    m_exposure.value = NaN;
+    // The sum starts again: no average over the old run's records.
+    m_function.resetAverage();
+}
+
 void BrainCalculations::onExposureRecord(const AmExposureRecord& record) {
     m_exposure = record;
     m_brain.uiManager().exposureUpdated();

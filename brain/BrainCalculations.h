@@ -49,6 +49,8 @@ public:
     void onExposureRecord(const AmExposureRecord& record);
     void onReading(const AmReading& reading);
     void onQueriedReading(const Sample& sample);
+    // The module's exposure sum was cleared: the record starts afresh.
+    void resetExposure();
 
     // The math functions that need more than the chain's own setter.
     void applyOffset(double x);  // NaN: the current reading becomes the offset

@@ -55,7 +55,9 @@ void Brain::stopExposure() { m_amManager.sendXpP(); }
 
 void Brain::resetExposure() {
     m_amManager.sendXpI();
-    m_calculations.reset();
+    // The measurement goes on: its chain (the refreshes, the math functions,
+    // the offset a photodiode keeps) stays, only the run's record starts again.
+    if (m_calculations) m_calculations->resetExposure();
 }
 
 // ---- Zeroing ------------------------------------------------------------------

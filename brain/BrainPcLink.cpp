@@ -18,7 +18,9 @@ void Brain::setContinuousSend(bool on) {
             m_amManager.sendXpI();
             m_pcExposureRunning = true;
             startExposure();
-        } else {
+        } else if (m_pcExposureRunning) {
+            // Only the PC's own run ends: one started from the keypad goes on
+            // when a PC comes or goes.
             stopExposure();
             m_pcExposureRunning = false;
         }

@@ -137,7 +137,7 @@ public:
     virtual DeviceCommand::ZeroStatus queryZeroing() = 0;
 
     // ---- An exposure run in the exposure modes: start, pause, and reset
-    // (which also ends the measurement) ----
+    // of the module's sum (the measurement goes on) ----
     virtual void startExposure() = 0;
     virtual void stopExposure() = 0;
     virtual void resetExposure() = 0;

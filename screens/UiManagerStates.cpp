@@ -6,10 +6,12 @@
 #include "screens/UiManagerAbsolutePositionScreenState.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
+#include "screens/UiManagerExposureScreenStates.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
 #include "screens/UiManagerMainMenuScreenState.h"
 #include "screens/UiManagerNumericScreenState.h"
+#include "screens/UiManagerPassFailScreenState.h"
 #include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerPositionScreenState.h"
 #include "screens/UiManagerStabilityScreenState.h"
@@ -46,8 +48,8 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::absolutePosition, make<UiManagerAbsolutePositionScreenState>()},
         {S::lineGraph, standIn(M::MeasurementScreen)},
         {S::stability, make<UiManagerStabilityScreenState>()},
-        {S::exposure, standIn(M::MeasurementScreen)},
-        {S::dosage, standIn(M::MeasurementScreen)},
+        {S::exposure, make<UiManagerExposureScreenState>()},
+        {S::dosage, make<UiManagerDosageScreenState>()},
         {S::diagnostic, standIn(M::DiagnosticScreen)},
         {S::lcd, make<UiManagerLcdScreenState>()},
         {S::internalScreen, make<UiManagerInternalScreenState>()},
@@ -62,7 +64,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::logSettings, standIn(M::InitializationScreen)},
         {S::logFiles, standIn(M::InternalScreen)},
         {S::numeric, make<UiManagerNumericScreenState>()},
-        {S::passFail, standIn(M::MeasurementScreen)},
+        {S::passFail, make<UiManagerPassFailScreenState>()},
         {S::mainMenu, make<UiManagerMainMenuScreenState>()},
         {S::pulseChart, standIn(M::MeasurementScreen)},
     };

@@ -178,6 +178,8 @@ TEST_F(UiManagerState, ScreenRequestsOpenTheirStatesAndOthersAreIgnored) {
         EXPECT_EQ(ui->currentScreen(), code) << name;
         EXPECT_EQ(shown(), name);
     }
+    // Each reading screen shown above stored itself as the last one used.
+    ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
     request(L"Default");
     EXPECT_EQ(shown(), L"Numeric") << "the stored reading screen";
 
