@@ -271,12 +271,9 @@ void BrainCalculations::followAutoScale(double value) {
 void BrainCalculations::functionsChanged() {
     m_function.resetAverage();
     const double offset = m_function.offset();
-    // An offset beyond the scale no longer fits the readings. It goes off in
-    // the module too, as when the user clears it, so that the two agree.
-    if (std::isfinite(offset) && std::fabs(offset) > currentRangeScale().rawValue) {
-        m_function.setOffset(NaN);
-        m_brain.amManager().clearSo();
-    }
+    // An offset beyond the scale no longer fits the readings. The module
+    // keeps its own: the instrument's readings never pass through it.
+    if (std::isfinite(offset) && std::fabs(offset) > currentRangeScale().rawValue) m_function.setOffset(NaN);
     m_functionsChanged = true;
 }
 

@@ -103,11 +103,11 @@ void AmManager::handle(const FromAmModule::VeResponse& answer) {
         return;
     }
     // An image that went in whole and was not started is not written again.
+    // The dialogue stops here: the instrument does not measure with firmware
+    // it could not bring to its own version.
     if (m_upgradeAttempts >= maxUpgradeAttempts || m_upgrader.imageRejected()) {
         platform::debugPrint(L"FU: firmware error after %d failed upgrades\r\n", m_upgradeAttempts);
         m_events.firmwareError();
-        // A module that runs its own firmware still measures with it.
-        if (!m_bootLoader) continueStartUp();
         return;
     }
     m_upgradeInProgress = true;

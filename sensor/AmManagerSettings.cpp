@@ -175,9 +175,10 @@ void AmManager::handle(const FromAmModule::MaResponse& answer) {
 }
 
 void AmManager::handle(const FromAmModule::AqResponse& answer) {
-    // Averaging applies by mode and head; the refined head type counts, so
-    // that a pyroelectric head of type 11 averages its energies.
-    if (!CalculationFunction::averageStatus(m_currentMeasuringMode, static_cast<int>(m_headType))) return;
+    // Averaging applies by mode and by the head's own type code (that of
+    // "HI", before "HT" refines it).
+    if (!CalculationFunction::averageStatus(m_currentMeasuringMode, static_cast<int>(m_headInformation.typeCode)))
+        return;
     m_loadingSettings.average.load(answer);
     m_loading.average = &m_loadingSettings.average;
     printLoaded(L"average", m_loadingSettings.average);

@@ -41,8 +41,8 @@ TEST(BrainCalculations, ReadingKindsChooseTheRefreshesAndTheAveraging) {
     const Case cases[] = {
         {"thermopile", 0, 1, 2, 0},              // power without averaging: one 500 ms interval
         {"thermopile", 2, 2, 2, 0},              // "1sec": two intervals
-        {"pyroelectric-frequency", 0, 0, 5, 1},  // frequency head without averaging: every 200 ms
-        {"pyroelectric-frequency", 3, 20, 2, 1}, // "10sec": twenty intervals, every 500 ms
+        {"thermopile", 3, 20, 2, 0},             // "10sec": twenty intervals
+        {"pyroelectric-frequency", 0, 0, 5, 1},  // frequency head, never averaged: every 200 ms
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.head) + " average " + std::to_string(c.averageIndex));
@@ -208,10 +208,10 @@ TEST(BrainCalculations, AnOffsetLargerThanANewRangeIsSwitchedOff) {
         return std::isnan(s.calculations().function().offset());
     }));
     EXPECT_EQ(s.brain->amManager().rangeValueText().value, 0.3);
-    // The module's own offset goes off with it.
+    // The module keeps its own offset: nothing is sent for it.
     s.settle();
     const auto sent = s.simulator->transcript();
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& t) { return t.rfind("$SO ", 0) == 0; }));
+    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const std::string& t) { return t.rfind("$SO ", 0) == 0; }));
 }
 
 TEST(BrainCalculations, MathSettingsComeBackOnlyInTheModeTheyWereSavedIn) {

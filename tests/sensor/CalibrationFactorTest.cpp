@@ -94,6 +94,17 @@ TEST(CalibrationFactor, AReadGivesTheModulesLastAnswer) {
     EXPECT_TRUE(std::isnan(unanswered.factor(calResponse)->get()));
     EXPECT_TRUE(std::isnan(dynamic_cast<ThermoCalibrationFactor*>(unanswered.factor(calThermoOverall))->sensitivity()));
     EXPECT_TRUE(unanswered.debug.contains(L"No response factor!"));
+
+    // A reset forgets the head's factors: a head that then answers none of
+    // them reads as unanswered, not with the previous head's.
+    Head previous(Replies{{"AW", "*N/A"}, {"CQ 0", "*1.2000 0.9000 1.0000 0.000456"}, {"RQ 0", "*0.8000"}});
+    previous.head.module.replies["CQ 0"] = "?BAD PARAMETER";
+    previous.head.module.replies["RQ 0"] = "?BAD PARAMETER";
+    previous.head.manager.reset();
+    previous.head.module.run(previous.head.manager);
+    EXPECT_EQ(previous.factor(calThermoOverall)->get(), 0.0);
+    EXPECT_EQ(previous.factor(calPowerWithLaser)->get(), 1.0);
+    EXPECT_TRUE(std::isnan(previous.factor(calResponse)->get()));
 }
 
 TEST(CalibrationFactor, TheTableFollowsTheHead) {

@@ -1,11 +1,12 @@
 // The firmware upgrade end to end: the sensor manager and its "AM" thread
 // write an image into the simulated module's flash through its boot loader;
-// afterwards the flash must hold the image, and every way the dialogue ends
-// must leave the instrument measuring where the module can.
+// afterwards the flash must hold the image; a dialogue given up three times
+// ends in the firmware error.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/Debug.h"
 #include "tests/sensor/OnSimulator.h"
@@ -89,40 +90,45 @@ TEST(FirmwareUpgradeOnSimulator, AGivenUpAttemptIsFollowedByTheNext) {
     EXPECT_EQ(u.on.simulator->flash(), u.image);
 }
 
-TEST(FirmwareUpgradeOnSimulator, WaysOutLeaveTheInstrumentMeasuring) {
+TEST(FirmwareUpgradeOnSimulator, AnImageTheBootLoaderDidNotStartStartsAtThePowerCycle) {
+    // The image went in whole but the boot loader did not start it: the
+    // power cycle after the attempt does, and the versions then match.
+    UpgradeOnSimulator u(imageWithGaps(), [](sim::AnalogModule& m) { m.stayInBootLoader(true); });
+    ASSERT_TRUE(u.measuring());
+    EXPECT_EQ(u.on.manager->upgradeAttempts(), 1);
+    EXPECT_FALSE(u.on.manager->pcControlMode());
+    EXPECT_FALSE(u.on.manager->upgradeInProgress());
+    EXPECT_FALSE(u.on.events.saw("sensorChanged"));
+    EXPECT_FALSE(u.on.events.saw("firmwareError"));
+}
+
+TEST(FirmwareUpgradeOnSimulator, ThreeGivenUpAttemptsEndInTheFirmwareErrorAtTheVersion) {
     const struct {
         const char* what;
         std::function<void(sim::AnalogModule&)> fault;
-        int attempts;
+        bool inBootLoader;
     } cases[] = {
-        // The module never enters its boot loader: three attempts, then its
-        // own firmware measures.
-        {"no boot loader", [](sim::AnalogModule& m) { m.failWord("DL", 9); }, 3},
-        // The image went in whole but the boot loader did not start it: the
-        // power cycle after the attempt does, and the versions then match.
-        {"stays in the boot loader", [](sim::AnalogModule& m) { m.stayInBootLoader(true); }, 1},
+        // The module never enters its boot loader.
+        {"no boot loader", [](sim::AnalogModule& m) { m.failWord("DL", 9); }, false},
+        // Every block arrives damaged: the flash was erased, so the module
+        // stays in its boot loader.
+        {"no block taken", [](sim::AnalogModule& m) { m.corruptNextBlocks(1000); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UpgradeOnSimulator u(imageWithGaps(), c.fault);
-        ASSERT_TRUE(u.measuring());
-        EXPECT_EQ(u.on.manager->upgradeAttempts(), c.attempts);
+        ASSERT_TRUE(u.on.untilEvent("firmwareError"));
+        EXPECT_EQ(u.on.manager->upgradeAttempts(), 3);
         EXPECT_FALSE(u.on.manager->pcControlMode());
         EXPECT_FALSE(u.on.manager->upgradeInProgress());
-        EXPECT_FALSE(u.on.events.saw("sensorChanged"));
-        EXPECT_EQ(u.on.events.saw("firmwareError"), c.attempts == 3);
+        EXPECT_EQ(u.on.simulator->inBootLoader(), c.inBootLoader);
+        // Nothing follows the version answer: no head is asked, nothing measured.
+        EXPECT_FALSE(u.on.until([&] { return u.on.events.saw("settingsReloaded 1 -1"); },
+                                std::chrono::milliseconds(300)));
+        EXPECT_EQ(u.on.transcript().back(), "VE");
     }
-}
-
-TEST(FirmwareUpgradeOnSimulator, AModuleThatTakesNoBlockEndsWithTheFirmwareError) {
-    // Every block arrives damaged: the flash was erased, so the module stays
-    // in its boot loader; after the third attempt the dialogue stops there.
     UpgradeOnSimulator u(imageWithGaps(), [](sim::AnalogModule& m) { m.corruptNextBlocks(1000); });
     ASSERT_TRUE(u.on.untilEvent("firmwareError"));
-    EXPECT_EQ(u.on.manager->upgradeAttempts(), 3);
-    EXPECT_FALSE(u.on.manager->pcControlMode());
-    EXPECT_FALSE(u.on.manager->upgradeInProgress());
-    EXPECT_TRUE(u.on.simulator->inBootLoader());
     EXPECT_EQ(u.on.simulator->flash(), Bytes(sim::flashSize, 0xFF)) << "no block was taken";
 }
 

@@ -182,7 +182,7 @@ TEST(FirmwareUpgrade, RetriesAndTheirEnd) {
         EXPECT_TRUE(u.head.events.saw("sensorChanged"));
     }
     // A third one gives up: counted, and the link starts afresh out of PC
-    // control; after the third attempt the module's own firmware measures.
+    // control; after the third attempt the dialogue stops at the version.
     {
         Upgrade u;
         u.bootLoader = [&u](const std::string& text) -> std::optional<std::string> {
@@ -202,8 +202,9 @@ TEST(FirmwareUpgrade, RetriesAndTheirEnd) {
                                   "PcContinuousSendMode 0"};
         ASSERT_NE(std::search(sent.begin(), sent.end(), afterAbort.begin(), afterAbort.end()), sent.end());
         EXPECT_EQ(u.head.events.take(), (Texts{"firmwareUpgradeStarted", "firmwareUpgradeStarted",
-                                               "firmwareUpgradeStarted", "firmwareError", "settingsReloaded 1 -1"}));
-        EXPECT_NE(u.head.settings().range, nullptr) << "measuring with the old firmware";
+                                               "firmwareUpgradeStarted", "firmwareError"}));
+        EXPECT_EQ(sent.back(), "PcContinuousSendMode 0") << "nothing after the last start of the dialogue";
+        EXPECT_EQ(u.head.settings().range, nullptr);
     }
 }
 
@@ -280,8 +281,7 @@ TEST(FirmwareUpgrade, AnImageTheModuleDoesNotStartIsWrittenOnce) {
     EXPECT_EQ(u.head.manager.upgradeAttempts(), 1);
     EXPECT_FALSE(u.head.manager.pcControlMode());
     EXPECT_FALSE(u.head.manager.upgradeInProgress());
-    // The scripted module's own version answer is its application's: it measures.
-    EXPECT_EQ(u.head.events.take(), (Texts{"firmwareUpgradeStarted", "firmwareError", "settingsReloaded 1 -1"}));
+    EXPECT_EQ(u.head.events.take(), (Texts{"firmwareUpgradeStarted", "firmwareError"}));
 }
 
 }  // namespace

@@ -153,13 +153,29 @@ TEST(SensorSettings, WhatIsLoadedDependsOnModeAndHead) {
     EXPECT_EQ(longList.settings().threshold->currentIndex(), 0u);
     EXPECT_TRUE(debug.contains(L"threshold index 4 outside the three levels\r\n"));
 
-    // Averaging only where it applies: not for a thermopile's energies, but
-    // for the pyroelectric head with settings (type 11), which averages them.
-    LoadedHead thermopileEnergy(Replies{{"MM 0", "*3 2 3"}});
-    EXPECT_EQ(thermopileEnergy.settings().average, nullptr);
-    LoadedHead pyro(pyroelectric("*550 100 9900", "*1 30ns 1us\n"));
-    ASSERT_NE(pyro.settings().average, nullptr);
-    EXPECT_EQ(pyro.manager.currentAverage(), 500);
+    // Averaging only where it applies, by the mode and the type code of
+    // "HI": a pyroelectric head reports "PY" (9) there, whatever "HT" refines.
+    const struct {
+        const char* what;
+        Replies replies;
+        int average;  // the period in use; -1: no average setting
+    } averaging[] = {
+        {"thermopile power", {}, 500},
+        {"thermopile energy", {{"MM 0", "*3 2 3"}}, -1},
+        {"photodiode power", photodiode, 500},
+        {"photodiode exposure", [] {
+             Replies r = photodiode;
+             r["MM 0"] = "*4 2 4";
+             return r;
+         }(), -1},
+        {"pyroelectric with settings", pyroelectric("*550 100 9900", "*1 30ns 1us\n"), -1},
+    };
+    for (const auto& a : averaging) {
+        SCOPED_TRACE(a.what);
+        LoadedHead head(a.replies);
+        EXPECT_EQ(head.settings().average != nullptr, a.average >= 0);
+        EXPECT_EQ(head.manager.currentAverage(), std::max(a.average, 0));
+    }
 
     // An empty pulse-length or threshold answer leaves its slot empty.
     LoadedHead bare(pyroelectric("*", "*"));
