@@ -11,24 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/PcClient.h"
+#include "BenchProgram.h"
 #include "LatencyCounters.h"
 
 namespace {
@@ -36,71 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The program in a data folder of its own; its output goes to a file there.
-class Program {
-public:
-    explicit Program(std::vector<std::string> args) {
-        m_folder = std::filesystem::temp_directory_path() / ("lpm-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        const std::string program = LPM_BINARY_DIR "/lpm";
-        std::vector<std::string> all = {program, "--headless", "--data", m_folder.string(), "--usb-port", "0"};
-        all.insert(all.end(), args.begin(), args.end());
-        const std::string log = (m_folder / "output.txt").string();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::setenv("LPM_QUIET", "1", 1);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        const auto deadline = Clock::now() + 10s;
-        while (Clock::now() < deadline && !m_links) {
-            std::this_thread::sleep_for(20ms);
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            if (text.str().find("RS232 on") != std::string::npos) m_links = lpmtest::findPcLinkEndpoints(text.str());
-        }
-    }
-    ~Program() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    const std::optional<lpmtest::PcLinkEndpoints>& links() const { return m_links; }
-    // Processor time of the whole process so far, in seconds.
-    double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(all.substr(all.rfind(')') + 2));
-        std::string f;
-        unsigned long long user = 0, system = 0;
-        for (int i = 3; i <= 15 && fields >> f; ++i) {
-            if (i == 14) user = std::stoull(f);
-            if (i == 15) system = std::stoull(f);
-        }
-        return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    std::filesystem::path m_folder;
-    pid_t m_pid = -1;
-    std::optional<lpmtest::PcLinkEndpoints> m_links;
-};
-
 // Sequential requests of one command; each waits for its answer.
 void roundTrips(benchmark::State& state, const std::vector<std::string>& args, const std::string& command,
                 const std::string& expectedStart) {
-    Program lpm(args);
+    BenchProgram lpm(args);
     if (!lpm.links()) return state.SkipWithError("the program did not start");
     lpmtest::PcUsbClient pc(lpm.links()->usbPort);
     // Past the start-up dialogue with the module.
@@ -129,7 +61,7 @@ void BM_ForwardedModuleWord(benchmark::State& state) {
 
 // The reading screen, so that the picture has text and a bar to compress.
 void BM_WholeCapture(benchmark::State& state) {
-    Program lpm({"--head", "photodiode", "--laser", "0.0012"});
+    BenchProgram lpm({"--head", "photodiode", "--laser", "0.0012"});
     if (!lpm.links()) return state.SkipWithError("the program did not start");
     lpmtest::PcUsbClient pc(lpm.links()->usbPort);
     const auto ready = Clock::now() + 20s;
@@ -159,7 +91,7 @@ void BM_WholeCapture(benchmark::State& state) {
 // between the first and the last batch seen, rate x time lines are due.
 void BM_StreamToUsb(benchmark::State& state) {
     constexpr std::uint32_t rate = 10000;
-    Program lpm({"--head", "photodiode", "--laser", "0.0012", "--stream-rate", std::to_string(rate)});
+    BenchProgram lpm({"--head", "photodiode", "--laser", "0.0012", "--stream-rate", std::to_string(rate)});
     if (!lpm.links()) return state.SkipWithError("the program did not start");
     lpmtest::PcUsbClient pc(lpm.links()->usbPort, lpm.links()->streamPort);
     const auto ready = Clock::now() + 20s;

@@ -15,6 +15,7 @@
 #include "platform/Debug.h"
 #include "platform/Memory.h"
 #include "platform/ProcessEnd.h"
+#include "platform/Tick.h"
 #include "platform/Windowing.h"
 
 namespace {
@@ -86,6 +87,7 @@ void PcCommsManager::reset() {
     m_streaming = false;
     m_keypadFrozen = false;
     m_screenCapture.reset();
+    m_forwardsWaiting.clear();
 }
 
 void PcCommsManager::post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin) {
@@ -97,16 +99,31 @@ void PcCommsManager::answer(const std::string& text, const PcRequestOrigin& orig
 }
 
 void PcCommsManager::forward(const std::string& text, const PcRequestOrigin& origin) {
+    const std::uint32_t now = platform::tickMs();
+    while (!m_forwardsWaiting.empty() && now - m_forwardsWaiting.front() >= forwardAnswerMs)
+        m_forwardsWaiting.pop_front();
+    if (m_forwardsWaiting.size() >= maxForwardsWaiting) {
+        if (m_refusedForwards.dropped())
+            platform::debugPrint(L"%u module words wait for the module: the next are refused\r\n",
+                                 static_cast<std::uint32_t>(m_forwardsWaiting.size()));
+        answer(PcResponses::analogModuleError, origin);
+        return;
+    }
+    m_refusedForwards.passed();
+    m_forwardsWaiting.push_back(now);
     m_out.sendToAnalogModule(text, origin);
 }
 
 void PcCommsManager::setBaudRate(std::uint32_t baud) { reply<ToPcCommsModule::SetBaudRate>(noOrigin, baud); }
 
+// The module answers in the order it was asked.
 void PcCommsManager::sendPassThroughResponse(const std::string& text, const PcRequestOrigin& origin) {
+    if (!m_forwardsWaiting.empty()) m_forwardsWaiting.pop_front();
     reply<ToPcCommsModule::AzResponse>(origin, text);
 }
 
 void PcCommsManager::sendPassThroughFailure(const PcRequestOrigin& origin) {
+    if (!m_forwardsWaiting.empty()) m_forwardsWaiting.pop_front();
     answer(PcResponses::analogModuleError, origin);
 }
 

@@ -6,12 +6,14 @@
 // stream mode, the keypad freeze the PC asked for and the screen capture.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "core/PcRequestOrigin.h"
 #include "core/Timer.h"
+#include "pclink/DropBurst.h"
 #include "pclink/FromPcCommsModule.h"
 #include "pclink/PcCommsManagerOutInterface.h"
 #include "pclink/PcCommsModule.h"
@@ -23,6 +25,13 @@ class PcCommsManager final : public FromPcCommsModule::Handler {
 public:
     // The version that VE and VF report, in hundredths.
     static constexpr int softwareVersion = 156;
+    // Module words forwarded and not answered yet, at most: the module
+    // answers one at a time, and a PC that sends faster has the words beyond
+    // answered "?ANALOG MODULE ERROR" at once rather than queued without end.
+    static constexpr std::size_t maxForwardsWaiting = 64;
+    // A forwarded word without an answer after this long (the module was
+    // off) no longer counts.
+    static constexpr std::uint32_t forwardAnswerMs = 5000;
 
     explicit PcCommsManager(PcCommsManagerOutInterface& out);
     // Tests: the module is served by the test's own thread.
@@ -82,4 +91,6 @@ private:
     Timer m_shutdownTimer;
     Timer m_powerCycleTimer;
     std::unique_ptr<ScreenCapture> m_screenCapture;
+    std::deque<std::uint32_t> m_forwardsWaiting;  // the tick each went at
+    DropBurst m_refusedForwards;
 };

@@ -1,6 +1,9 @@
 #include "pclink/PcCommsModule.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "core/ConfigurationManager.h"
 #include "core/Failure.h"
@@ -17,11 +20,19 @@ namespace {
 // At this many answers waiting after a read the queue counts as saturated,
 // and stream text gives way until it is empty again.
 constexpr std::size_t saturatedAt = 20;
+// Stream text the Brain posts while this many messages wait is dropped at
+// once: it is the one thing the Brain makes without a PC asking. (Answers
+// are bounded by the commands each link may have waiting.)
+constexpr std::size_t maxWaitingWithStream = 256;
 // The text part of a USB frame.
 constexpr std::size_t maxUsbText = platform::UsbFunction::maxFrame - 4;
-
-// The order of the wait: the lowest signalled index is served first.
-enum WaitIndex : std::uint32_t { stopIndex, rs232Index, usbDataIndex, inboundIndex, attachIndex, serviceIndex };
+// What one round serves at most of each source that waits.
+constexpr int linesPerRound = 16;
+constexpr int framesPerRound = 16;
+constexpr int messagesPerRound = 32;
+// Stream text goes to a port only while less than this waits there for
+// the PC, so that the answers keep their room.
+constexpr std::size_t streamRoom = 16 * 1024;
 
 std::uint32_t littleEndian(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -59,6 +70,14 @@ std::uint32_t PcCommsModule::serialRate(std::uint32_t baud) {
 
 void PcCommsModule::post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin) {
     message->origin = origin;
+    if (m_toModuleQueue.size() >= maxWaitingWithStream &&
+        dynamic_cast<const ToPcCommsModule::Stream*>(message.get())) {
+        if (m_postedStreamDrops.dropped())
+            platform::debugPrint(L"%u messages wait for thread PC: stream text is dropped\r\n",
+                                 static_cast<std::uint32_t>(m_toModuleQueue.size()));
+        return;
+    }
+    m_postedStreamDrops.passed();
     {
         std::lock_guard lock(m_mutex);
         ++m_posted;
@@ -77,7 +96,20 @@ bool PcCommsModule::waitUntilServed(std::uint32_t timeoutMs) {
 void PcCommsModule::postToManager(std::unique_ptr<FromPcCommsModule::Message> message,
                                   const PcRequestOrigin& origin) {
     message->origin = origin;
+    if (origin.port == CommDirectUsb || origin.port == CommDirectRs232) ++m_waitingFrom[origin.port];
     m_toManagerQueue.write(message);
+}
+
+std::unique_ptr<FromPcCommsModule::Message> PcCommsModule::readMessage() {
+    std::unique_ptr<FromPcCommsModule::Message> message = m_toManagerQueue.read();
+    if (message && (message->origin.port == CommDirectUsb || message->origin.port == CommDirectRs232) &&
+        m_waitingFrom[message->origin.port].fetch_sub(1) >= maxWaitingPerLink)
+        m_managerTook.set();
+    return message;
+}
+
+bool PcCommsModule::linkHasRoom(std::uint32_t commDirect) const {
+    return m_waitingFrom[commDirect].load() < maxWaitingPerLink;
 }
 
 PcCommsModule::Endpoints PcCommsModule::endpoints() {
@@ -148,64 +180,109 @@ void PcCommsModule::selectUsbIdentity() {
 }
 
 bool PcCommsModule::serve(std::uint32_t timeoutMs) {
-    std::vector<platform::Handle> handles = {
-        &m_stop,
-        m_rs232 ? m_uartRx->lines().readHandle() : &m_never,
-        m_usb ? &m_usb->dataEvent() : &m_never,
-        m_toModuleQueue.readHandle(),
-        !m_usb ? &m_never : m_usbAttached ? &m_usb->detachEvent() : &m_usb->attachEvent(),
+    std::vector<platform::Handle> handles;
+    std::vector<Source> sources;
+    auto add = [&](platform::Handle handle, Source source) {
+        handles.push_back(handle);
+        sources.push_back(source);
     };
-    if (m_usb)
-        for (platform::Handle h : m_usb->serviceHandles()) handles.push_back(h);
-    const std::uint32_t woke = VERIFY_WAIT_RESULT(platform::waitAny(handles, timeoutMs));
-    if (woke == platform::WAIT_TIMEOUT) return false;
-    serveHandle(woke - platform::WAIT_OBJECT_0);
+    add(&m_stop, Source::stop);
+    // A link with its share of commands waiting for the Brain is not read
+    // until the Brain took one: its PC's texts wait on the link meanwhile.
+    const bool rs232Room = linkHasRoom(CommDirectRs232), usbRoom = linkHasRoom(CommDirectUsb);
+    if (m_rs232 && rs232Room) add(m_uartRx->lines().readHandle(), Source::rs232Lines);
+    if (m_usb && usbRoom) add(&m_usb->dataEvent(), Source::usbData);
+    add(m_toModuleQueue.readHandle(), Source::inbound);
+    if (m_usb) add(m_usbAttached ? &m_usb->detachEvent() : &m_usb->attachEvent(), Source::attach);
+    if (!rs232Room || !usbRoom) add(&m_managerTook, Source::managerTook);
+    if (m_usb) {
+        for (platform::Handle h : m_usb->serviceHandles()) add(h, Source::usbService);
+        for (platform::Handle h : m_usb->roomHandles()) add(h, Source::usbRoom);
+        // A PC that takes none of its answers is let go in time.
+        if (!m_usb->roomHandles().empty()) timeoutMs = std::min(timeoutMs, m_usb->msUntilStalled());
+    }
+    if (m_rs232 && m_rs232->hasWaiting()) add(&m_rs232->roomHandle(), Source::rs232Room);
+
+    std::uint64_t signalled = 0;
+    const std::uint32_t woke = VERIFY_WAIT_RESULT(platform::waitAny(handles, timeoutMs, signalled));
+    if (woke == platform::WAIT_TIMEOUT) {
+        if (m_usb) m_usb->sendWaiting();
+        return false;
+    }
+    bool usbServiced = false;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (!(signalled >> i & 1)) continue;
+        // The housekeeping of the USB listeners is one call for all its handles.
+        if (sources[i] == Source::usbService || sources[i] == Source::usbRoom) {
+            if (std::exchange(usbServiced, true)) continue;
+        }
+        serveSource(sources[i]);
+        if (sources[i] == Source::stop) break;
+    }
     return true;
 }
 
-void PcCommsModule::serveHandle(std::uint32_t index) {
-    switch (index) {
-    case stopIndex:
+void PcCommsModule::serveSource(Source source) {
+    switch (source) {
+    case Source::stop:
+    case Source::managerTook:
         break;
-    case rs232Index:
-        while (std::unique_ptr<std::string> line = m_uartRx->lines().read())
-            parseMessage(CommDirectRs232, 0, line->data(), static_cast<std::uint32_t>(line->size()));
+    case Source::rs232Lines:
+        for (int i = 0; i < linesPerRound && linkHasRoom(CommDirectRs232); ++i) {
+            std::unique_ptr<UartRx::Line> line = m_uartRx->lines().read();
+            if (!line) break;
+            // The PC's session stands in the request id, which RS232 does not have.
+            parseMessage(CommDirectRs232, line->pcSession, line->text.data(),
+                         static_cast<std::uint32_t>(line->text.size()));
+        }
         break;
-    case usbDataIndex:
-        readUsb();
+    case Source::usbData:
+        for (int i = 0; i < framesPerRound && linkHasRoom(CommDirectUsb) && readUsb(); ++i) {
+        }
         break;
-    case inboundIndex:
-        serveInbound();
+    case Source::inbound:
+        for (int i = 0; i < messagesPerRound && serveInbound(); ++i) {
+        }
         break;
-    case attachIndex:
+    case Source::attach:
         if (!m_usbAttached) {
             if (!m_usb->attach()) break;
             m_usbAttached = true;
+            m_usbIds.newConnection();
             postToManager(std::make_unique<FromPcCommsModule::UsbAttach>(), PcRequestOrigin{0, 0});
         } else {
             m_usbAttached = false;
             postToManager(std::make_unique<FromPcCommsModule::UsbDetach>(), PcRequestOrigin{0, 0});
         }
         break;
-    default:
+    case Source::usbService:
+    case Source::usbRoom:
         m_usb->service();
+        m_usb->sendWaiting();
+        break;
+    case Source::rs232Room:
+        if (!m_rs232->sendWaiting())
+            platform::debugPrint(L"Sending to pc FAILED with error %u\r\n", platform::lastError());
         break;
     }
 }
 
-void PcCommsModule::readUsb() {
+// True when a frame was taken (whole or not worth a text).
+bool PcCommsModule::readUsb() {
     char message[platform::UsbFunction::maxFrame];
     std::size_t readSize = 0;
     // A PC gone mid-frame is a detach (its event is set), never a halt.
-    if (m_usb->read(message, sizeof message, readSize) != platform::UsbFunction::Read::Frame) return;
+    if (m_usb->read(message, sizeof message, readSize) != platform::UsbFunction::Read::Frame) return false;
     // A request id alone, or less, carries no text.
-    if (readSize < 5) return;
+    if (readSize < 5) return true;
     parseMessage(CommDirectUsb, littleEndian(message), message + 4, static_cast<std::uint32_t>(readSize - 4));
+    return true;
 }
 
-void PcCommsModule::serveInbound() {
+// True when there was a message.
+bool PcCommsModule::serveInbound() {
     std::unique_ptr<ToPcCommsModule::Message> message = m_toModuleQueue.read();
-    if (!message) return;
+    if (!message) return false;
     const std::size_t waiting = m_toModuleQueue.size();
     if (waiting >= saturatedAt) {
         if (!m_queueSaturated)
@@ -228,6 +305,7 @@ void PcCommsModule::serveInbound() {
         ++m_served;
     }
     m_servedChanged.notify_all();
+    return true;
 }
 
 void PcCommsModule::parseMessage(CommDirect commDirect, std::uint32_t requestId, const char* data,
@@ -236,10 +314,37 @@ void PcCommsModule::parseMessage(CommDirect commDirect, std::uint32_t requestId,
     const std::string_view text(data, size);
     platform::debugPrint(L"Received from pc '%hs'\r\n", StringUtil::printable(text));
     PcCommands::Parsed parsed = PcCommands::parse(text);
-    if (parsed.message)
-        postToManager(std::move(parsed.message), PcRequestOrigin{commDirect, requestId});
-    else
-        send(commDirect, requestId, parsed.answer);
+    if (!parsed.message) {
+        if (commDirect == CommDirectUsb || !leftTheLine(requestId, parsed.answer)) send(commDirect, requestId, parsed.answer);
+        return;
+    }
+    // Its answer finds the PC's id again only while this PC is attached.
+    const std::uint32_t id = commDirect == CommDirectUsb ? m_usbIds.admit(requestId) : requestId;
+    postToManager(std::move(parsed.message), PcRequestOrigin{commDirect, id});
+}
+
+void PcCommsModule::answer(const PcRequestOrigin& origin, const std::string& text) {
+    if (origin.port == CommDirectUsb && m_usbAttached) {
+        const std::optional<std::uint32_t> id = m_usbIds.requestId(origin.requestId);
+        if (!id) {
+            platform::debugPrint(L"Not sending to pc (asked by an earlier USB connection) %d '%hs'\r\n",
+                                 static_cast<int>(text.size() + 1), StringUtil::printable(text + "\n"));
+            return;
+        }
+        send(CommDirectUsb, *id, text);
+        return;
+    }
+    if (origin.port == CommDirectRs232 && leftTheLine(origin.requestId, text)) return;
+    send(origin.port, origin.requestId, text);
+}
+
+// An answer to a PC that has since left the RS232 line; session 0 is the
+// line itself, whoever holds it.
+bool PcCommsModule::leftTheLine(std::uint32_t pcSession, const std::string& text) {
+    if (pcSession == 0 || !m_rs232 || pcSession == m_rs232->pcSession()) return false;
+    platform::debugPrint(L"Not sending to pc (asked by a PC that left the RS232 line) %d '%hs'\r\n",
+                         static_cast<int>(text.size() + 2), StringUtil::printable(text + "\r\n"));
+    return true;
 }
 
 void PcCommsModule::send(std::uint32_t commDirect, std::uint32_t requestId, const std::string& answer) {
@@ -249,16 +354,14 @@ void PcCommsModule::send(std::uint32_t commDirect, std::uint32_t requestId, cons
         text += '\n';
         platform::debugPrint(L"Sending to pc (RS232) %d '%hs'\r\n", static_cast<int>(text.size()),
                              StringUtil::printable(text));
-        std::size_t sent = 0;
         if (!m_rs232) {
             platform::setLastError(platform::ERROR_INVALID_HANDLE);
             platform::debugPrint(L"Sending to pc FAILED with error %u\r\n", platform::lastError());
-        } else if (!m_rs232->write(text.data(), text.size(), sent)) {
-            platform::debugPrint(L"Sending to pc FAILED with error %u\r\n", platform::lastError());
-        } else if (sent != text.size()) {
-            platform::debugPrint(L"Sending to pc FAILED size %u sent %u\r\n", static_cast<std::uint32_t>(text.size()),
-                                 static_cast<std::uint32_t>(sent));
+            return;
         }
+        // Without a PC on the line the answer goes to no one, as on a wire.
+        const platform::PortWrite written = m_rs232->write(text.data(), text.size());
+        answerWritten(CommDirectRs232, written == platform::PortWrite::noPc ? platform::PortWrite::queued : written);
     } else if (commDirect == CommDirectUsb) {
         if (!m_usbAttached) {
             platform::debugPrint(L"Not sending to pc (no USB attached) %d '%hs'\r\n", static_cast<int>(text.size()),
@@ -276,33 +379,47 @@ void PcCommsModule::send(std::uint32_t commDirect, std::uint32_t requestId, cons
         std::string frame(4, '\0');
         for (int i = 0; i < 4; ++i) frame[i] = static_cast<char>(requestId >> (8 * i));
         frame += text;
-        if (!m_usb->write(frame.data(), frame.size()))
-            platform::debugPrint(L"Sending to pc FAILED with error %u\r\n", platform::lastError());
+        answerWritten(CommDirectUsb, m_usb->write(frame.data(), frame.size()));
     } else {
         platform::debugPrint(L"Unknown CommDirect type: %u", commDirect);
     }
 }
 
-bool PcCommsModule::writeRs232(const std::string& text, std::size_t& sent) {
-    sent = 0;
-    if (!m_rs232) {
-        platform::setLastError(platform::ERROR_INVALID_HANDLE);
-        return false;
+void PcCommsModule::answerWritten(std::uint32_t commDirect, platform::PortWrite written) {
+    switch (written) {
+    case platform::PortWrite::queued:
+        m_answerDrops[commDirect].passed();
+        break;
+    case platform::PortWrite::noRoom:
+        if (m_answerDrops[commDirect].dropped())
+            platform::debugPrint(L"The %hs PC takes no answers: answers are dropped until it does\r\n",
+                                 commDirect == CommDirectUsb ? "USB" : "RS232");
+        break;
+    case platform::PortWrite::noPc:
+    case platform::PortWrite::failed:
+        platform::debugPrint(L"Sending to pc FAILED with error %u\r\n", platform::lastError());
+        break;
     }
-    return m_rs232->write(text.data(), text.size(), sent);
 }
 
 void PcCommsModule::sendStream(const std::string& text, std::uint32_t commDirect) {
     // Nothing to send is no reason to stop the link.
     if (text.empty()) return;
+    // Stream text that has no room is the one thing shed: whole lines, said
+    // once a burst.
+    auto shed = [this](std::uint32_t port, bool dropped) {
+        if (!dropped) {
+            m_streamDrops[port].passed();
+        } else if (m_streamDrops[port].dropped()) {
+            platform::debugPrint(L"The %hs PC takes the stream slower than it comes: stream text is dropped\r\n",
+                                 port == CommDirectUsb ? "USB" : "RS232");
+        }
+    };
     if (commDirect == CommDirectUsb) {
         if (!m_usbAttached) return;
-        std::size_t written = 0;
-        if (!m_usb->writeStream(text.data(), text.size(), written))
-            platform::debugPrint(L"Sending to pc stream FAILED with error %u\r\n", platform::lastError());
-        else if (written != text.size())
-            platform::debugPrint(L"Sending to pc stream FAILED size %u sent %u\r\n",
-                                 static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(written));
+        // Nothing goes without a stream client.
+        shed(CommDirectUsb,
+             m_usb->writeStream(text.data(), text.size(), streamRoom) == platform::PortWrite::noRoom);
     } else if (commDirect == CommDirectRs232) {
         std::string wire;
         wire.reserve(text.size() + 8);
@@ -314,12 +431,16 @@ void PcCommsModule::sendStream(const std::string& text, std::uint32_t commDirect
         // goes out as CR CR LF); a text without LF at its end keeps every byte.
         if (wire.back() == '\n') wire.pop_back();
         wire += "\r\n";
-        std::size_t sent = 0;
-        if (!writeRs232(wire, sent))
+        if (!m_rs232) {
+            platform::setLastError(platform::ERROR_INVALID_HANDLE);
             platform::debugPrint(L"Sending to pc stream FAILED with error %u\r\n", platform::lastError());
-        else if (sent != wire.size())
-            platform::debugPrint(L"Sending to pc stream FAILED size %u sent %u\r\n",
-                                 static_cast<std::uint32_t>(wire.size()), static_cast<std::uint32_t>(sent));
+            return;
+        }
+        const platform::PortWrite written = m_rs232->write(wire.data(), wire.size(), streamRoom);
+        if (written == platform::PortWrite::failed)
+            platform::debugPrint(L"Sending to pc stream FAILED with error %u\r\n", platform::lastError());
+        else
+            shed(CommDirectRs232, written == platform::PortWrite::noRoom);
     } else {
         platform::debugPrint(L"Unknown CommDirect type: %u", commDirect);
     }
@@ -344,7 +465,7 @@ void PcCommsModule::handle(const ToPcCommsModule::Stream& message) {
 
 #define LPM_PC_MODULE_REPLY(Class, Payload)                             \
     void PcCommsModule::handle(const ToPcCommsModule::Class& message) { \
-        send(message.origin.port, message.origin.requestId, PcResponses::format(message)); \
+        answer(message.origin, PcResponses::format(message));           \
     }
 LPM_TO_PC_COMMS_MESSAGES(LPM_PC_IGNORE_CONTROL, LPM_PC_MODULE_REPLY)
 #undef LPM_PC_MODULE_REPLY

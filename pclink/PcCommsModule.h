@@ -4,7 +4,14 @@
 // arrive (RS232 lines from "UartRx", USB requests, answers from the Brain,
 // USB attach and detach), parses the PC's texts and sends the answers on the
 // port their origin names.
+//
+// Every round serves each source that waits a bounded share, so that a
+// flood on one link starves neither the other link nor the answers; each
+// link has a few commands at a time waiting for the Brain, the rest wait on
+// the link itself; and nothing here waits for a PC to take its answers.
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,10 +20,12 @@
 #include <vector>
 
 #include "core/MessageQueue.h"
+#include "pclink/DropBurst.h"
 #include "pclink/FromPcCommsModule.h"
 #include "core/PcRequestOrigin.h"
 #include "pclink/ToPcCommsModule.h"
 #include "pclink/UartRx.h"
+#include "pclink/UsbRequestIds.h"
 #include "platform/PcLinkOptions.h"
 #include "platform/SerialPort.h"
 #include "platform/Thread.h"
@@ -37,12 +46,15 @@ public:
     PcCommsModule(const PcCommsModule&) = delete;
     PcCommsModule& operator=(const PcCommsModule&) = delete;
 
+    // Commands of one link that wait for the Brain at most.
+    static constexpr std::uint32_t maxWaitingPerLink = 16;
+
     // Brain thread: an answer, stream text or control for thread PC.
     void post(std::unique_ptr<ToPcCommsModule::Message> message, const PcRequestOrigin& origin);
     // Signalled while readMessage has something.
     platform::Handle getManagerQueueEvent() { return m_toManagerQueue.readHandle(); }
     // The next command or link event; empty when none waits. Never waits.
-    std::unique_ptr<FromPcCommsModule::Message> readMessage() { return m_toManagerQueue.read(); }
+    std::unique_ptr<FromPcCommsModule::Message> readMessage();
 
     // Brain thread: waits (at most the time) until thread PC served every
     // message posted so far; false on the time-out. True at once when no
@@ -68,7 +80,10 @@ public:
 
     // Thread PC.
     void postToManager(std::unique_ptr<FromPcCommsModule::Message> message, const PcRequestOrigin& origin);
+    // `requestId` is the USB PC's own (the command goes on with a token for
+    // it), or the RS232 PC's session.
     void parseMessage(CommDirect commDirect, std::uint32_t requestId, const char* data, std::uint32_t size);
+    // One answer on the wire, with the PC's own request id.
     void send(std::uint32_t commDirect, std::uint32_t requestId, const std::string& text);
     void sendStream(const std::string& text, std::uint32_t commDirect);
 
@@ -80,13 +95,20 @@ public:
     static std::uint32_t serialRate(std::uint32_t baud);
 
 private:
+    // What a handle of the wait stands for.
+    enum class Source { stop, rs232Lines, usbData, inbound, attach, managerTook, usbService, rs232Room, usbRoom };
+
     void threadProc();
     void openLinks();
-    void serveHandle(std::uint32_t index);
-    void readUsb();
-    void serveInbound();
+    void serveSource(Source source);
+    bool linkHasRoom(std::uint32_t commDirect) const;
+    bool readUsb();
+    bool serveInbound();
     void selectUsbIdentity();
-    bool writeRs232(const std::string& text, std::size_t& sent);
+    // An answer of the Brain's, to the origin its command came from.
+    void answer(const PcRequestOrigin& origin, const std::string& text);
+    void answerWritten(std::uint32_t commDirect, platform::PortWrite written);
+    bool leftTheLine(std::uint32_t pcSession, const std::string& text);
 
     platform::PcLinkOptions m_options;
     std::unique_ptr<platform::UsbFunction> m_usb;
@@ -99,6 +121,14 @@ private:
     std::unique_ptr<UartRx> m_uartRx;
     platform::Event m_never{platform::Event::Reset::Manual};
     platform::Event m_stop{platform::Event::Reset::Manual};
+    // Commands waiting for the Brain, by CommDirect; the Brain's read of one
+    // from a full link sets the event.
+    std::array<std::atomic<std::uint32_t>, 3> m_waitingFrom{};
+    platform::Event m_managerTook{platform::Event::Reset::Auto};
+    UsbRequestIds m_usbIds;
+    std::array<DropBurst, 3> m_answerDrops;  // by CommDirect
+    std::array<DropBurst, 3> m_streamDrops;
+    DropBurst m_postedStreamDrops;  // Brain thread
 
     std::mutex m_mutex;  // guards what other threads read: the endpoints and the kept messages
     std::condition_variable m_opened;

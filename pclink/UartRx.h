@@ -1,9 +1,12 @@
 #pragma once
 // The "UartRx" thread: it reads the RS232 port and cuts what arrives into
 // command lines, each from a "$" up to and including the first CR after it,
-// for thread PC.
+// for thread PC. A PC that sends faster than thread PC takes the lines has
+// what goes beyond maxWaitingLines dropped, as a wire without flow control
+// would.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,13 @@ private:
 
 class UartRx {
 public:
+    static constexpr std::size_t maxWaitingLines = 1024;
+
+    struct Line {
+        std::string text;  // from "$" to CR
+        std::uint32_t pcSession = 0;  // of the PC that sent it (SerialPort::pcSession)
+    };
+
     // Starts the thread when there is a port (not owned; it outlives this).
     explicit UartRx(platform::SerialPort* port);
     // Stops the thread and waits for it; lines still waiting are deleted.
@@ -35,12 +45,12 @@ public:
     UartRx(const UartRx&) = delete;
     UartRx& operator=(const UartRx&) = delete;
 
-    MessageQueue<std::string>& lines() { return m_lines; }
+    MessageQueue<Line>& lines() { return m_lines; }
 
 private:
     void threadProc();
 
-    MessageQueue<std::string> m_lines;
+    MessageQueue<Line> m_lines;
     platform::SerialPort* m_port;
     platform::Event m_stop{platform::Event::Reset::Manual};
     platform::Thread m_thread;

@@ -6,15 +6,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
+#include "platform/Debug.h"
 #include "platform/LastError.h"
 
 namespace platform {
 
 namespace {
+
+// How long what still waits may take to reach the PC when the port closes.
+constexpr std::int64_t closingDrainMs = 400;
+// How often a line without a PC is looked at again.
+constexpr std::uint32_t noPcPollMs = 40;
 
 speed_t speedOf(std::uint32_t baud) {
     switch (baud) {
@@ -38,28 +46,31 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The PC's end of a pseudo-terminal, opened by us for a moment.
+class PcEnd {
+public:
+    explicit PcEnd(const std::string& path) : fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~PcEnd() {
+        if (fd >= 0) ::close(fd);
+    }
+    PcEnd(const PcEnd&) = delete;
+    PcEnd& operator=(const PcEnd&) = delete;
+    const int fd;
+};
+
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, std::uint32_t baud, std::string& error) {
     int fd = -1;
-    int peer = -1;
     std::string name = path;
     if (path.empty()) {
         fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
+        char slave[128] = {};
+        if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || ::ptsname_r(fd, slave, sizeof slave) != 0) {
             const int err = errno;
             if (fd >= 0) ::close(fd);
             setLastErrorFromErrno(err);
             error = errnoText("cannot open a pseudo-terminal", err);
-            return nullptr;
-        }
-        char slave[128] = {};
-        if (::ptsname_r(fd, slave, sizeof slave) != 0 ||
-            (peer = ::open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-            const int err = errno;
-            ::close(fd);
-            setLastErrorFromErrno(err);
-            error = errnoText("cannot open the pseudo-terminal's other end", err);
             return nullptr;
         }
         name = slave;
@@ -78,7 +89,7 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, std::uint3
             return nullptr;
         }
     }
-    std::unique_ptr<SerialPort> port(new SerialPort(fd, peer, name));
+    std::unique_ptr<SerialPort> port(new SerialPort(fd, path.empty(), name));
     if (!port->applySettings(baud)) {
         const int err = errno;
         error = errnoText("cannot set the port", err);
@@ -92,34 +103,41 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, std::uint3
     return port;
 }
 
-SerialPort::SerialPort(int fd, int peer, std::string path) : m_fd(fd), m_peer(peer), m_path(std::move(path)) {
+SerialPort::SerialPort(int fd, bool pseudoTerminal, std::string path)
+    : m_fd(fd), m_pseudoTerminal(pseudoTerminal), m_path(std::move(path)) {
     m_readable.fd = fd;
+    m_room.fd = fd;
 }
 
 SerialPort::~SerialPort() {
-    if (m_peer >= 0) {
-        // Closing a pseudo-terminal hangs up its other end and drops what it
-        // has not read: a PC program gets the last answer first (the PC's own
-        // exit command), for as long as half a second. A poll of that end
-        // also moves bytes still on their way into its queue.
-        for (int i = 0; i < 50; ++i) {
-            pollfd waiting{m_peer, POLLIN, 0};
-            if (::poll(&waiting, 1, 0) != 1 || !(waiting.revents & POLLIN)) break;
-            ::usleep(10'000);
-        }
-        ::close(m_peer);
+    // The last answers (the PC's own exit command's) reach a PC that holds
+    // the line: first what waits here, then, since closing a pseudo-terminal
+    // drops what its other end has not read, what the tty holds.
+    const std::int64_t deadline = nowMs() + closingDrainMs;
+    while (hasWaiting() && nowMs() < deadline) {
+        pollfd out{m_fd, POLLOUT, 0};
+        ::poll(&out, 1, 10);
+        if (!sendWaiting()) break;
+    }
+    if (m_pseudoTerminal && pcHoldsLine()) {
+        PcEnd pc(m_path);
+        for (int unread = 1; pc.fd >= 0 && nowMs() < deadline; ::usleep(10'000))
+            if (::ioctl(pc.fd, FIONREAD, &unread) != 0 || unread == 0) break;
     }
     ::close(m_fd);
 }
 
 bool SerialPort::applySettings(std::uint32_t baud) {
     const speed_t speed = speedOf(baud);
+    std::lock_guard lock(m_mutex);
     // A pseudo-terminal's settings live on its other end, the one the PC opens.
-    const int tty = m_peer >= 0 ? m_peer : m_fd;
+    std::unique_ptr<PcEnd> pc;
+    if (m_pseudoTerminal) pc = std::make_unique<PcEnd>(m_path);
+    const int tty = pc ? pc->fd : m_fd;
     termios settings{};
     if (speed == 0) {
         errno = EINVAL;
-    } else if (::tcgetattr(tty, &settings) == 0) {
+    } else if (tty >= 0 && ::tcgetattr(tty, &settings) == 0) {
         ::cfmakeraw(&settings);
         settings.c_iflag &= ~(IXON | IXOFF | IXANY | ICRNL | IGNCR | INLCR);
         settings.c_oflag &= ~OPOST;
@@ -140,47 +158,90 @@ bool SerialPort::applySettings(std::uint32_t baud) {
 
 bool SerialPort::setBaudRate(std::uint32_t baud) { return applySettings(baud); }
 
-bool SerialPort::read(char* buffer, std::size_t capacity, std::size_t& received) {
+// A tty's far end cannot be seen: a wire always takes what is sent.
+bool SerialPort::pcHoldsLine() const {
+    if (!m_pseudoTerminal) return true;
+    pollfd line{m_fd, POLLOUT, 0};
+    return ::poll(&line, 1, 0) != 1 || !(line.revents & POLLHUP);
+}
+
+SerialPort::Read SerialPort::read(char* buffer, std::size_t capacity, std::size_t& received) {
     received = 0;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, capacity);
         if (n > 0) {
             received = static_cast<std::size_t>(n);
-            return true;
+            m_pcWasThere = true;
+            return Read::bytes;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Read::bytes;
+        // A pseudo-terminal nobody holds open reads as an I/O error.
+        if (m_pseudoTerminal && (n == 0 || errno == EIO)) return Read::noPc;
         setLastErrorFromErrno(n == 0 ? EIO : errno);
-        return false;
+        return Read::failed;
     }
 }
 
-bool SerialPort::write(const char* data, std::size_t size, std::size_t& written) {
-    written = 0;
-    // Ten bits a byte on the wire, twice over, and a margin for a busy host.
-    const std::uint32_t baud = m_baud ? m_baud : 115200;
-    const std::int64_t deadline = nowMs() + 100 + static_cast<std::int64_t>(size) * 20000 / baud;
-    while (written < size) {
-        const ssize_t n = ::write(m_fd, data + written, size - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            setLastErrorFromErrno(errno);
-            return false;
-        }
-        const std::int64_t left = deadline - nowMs();
-        pollfd out{m_fd, POLLOUT, 0};
-        if (left <= 0 || ::poll(&out, 1, static_cast<int>(left)) == 0) {
-            // No one reads the other end: what the wire carried went nowhere,
-            // and the next program to open it starts on fresh data.
-            if (m_peer >= 0) ::tcflush(m_peer, TCIFLUSH);
+bool SerialPort::waitForPc(Handle stop) {
+    discardUnread();
+    for (;;) {
+        if (pcHoldsLine()) {
+            m_pcWasThere = true;
             return true;
         }
+        if (waitOne(stop, noPcPollMs) == WAIT_OBJECT_0) return false;
     }
-    return true;
+}
+
+void SerialPort::discardUnread() {
+    std::lock_guard lock(m_mutex);
+    if (pcHoldsLine()) return;
+    int unread = 0;
+    // The tty keeps what the last PC did not read for whoever opens it next.
+    PcEnd pc(m_path);
+    if (pc.fd >= 0 && ::ioctl(pc.fd, FIONREAD, &unread) == 0 && unread > 0) ::tcflush(pc.fd, TCIFLUSH);
+    if (std::exchange(m_pcWasThere, false)) {
+        debugPrint(L"RS232: the PC left the line; %u bytes it did not read are dropped\r\n",
+                   static_cast<std::uint32_t>(std::max(unread, 0) + m_output.waiting()));
+        if (++m_pcSession == 0) ++m_pcSession;
+    }
+    m_output.clear();
+}
+
+SerialPort::Write SerialPort::write(const char* data, std::size_t size, std::size_t bound) {
+    std::lock_guard lock(m_mutex);
+    if (!pcHoldsLine()) {
+        m_output.clear();
+        return Write::noPc;
+    }
+    if (!m_output.admit(data, size, bound, nowMs())) return Write::noRoom;
+    return pump() ? Write::queued : Write::failed;
+}
+
+bool SerialPort::hasWaiting() const {
+    std::lock_guard lock(m_mutex);
+    return !m_output.empty();
+}
+
+bool SerialPort::sendWaiting() {
+    std::lock_guard lock(m_mutex);
+    if (!pcHoldsLine()) {
+        m_output.clear();
+        return true;
+    }
+    return pump();
+}
+
+bool SerialPort::pump() {
+    if (m_output.pump([this](const char* bytes, std::size_t size) { return ::write(m_fd, bytes, size); }, nowMs()))
+        return true;
+    const int err = errno;
+    m_output.clear();
+    // The PC left between the look at the line and the write.
+    if (m_pseudoTerminal && err == EIO) return true;
+    setLastErrorFromErrno(err);
+    return false;
 }
 
 }  // namespace platform

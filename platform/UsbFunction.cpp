@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Debug.h"
@@ -19,8 +20,14 @@ namespace platform {
 
 namespace {
 
-// An answer the PC does not take within this time counts as the PC gone.
-constexpr int writeTimeoutMs = 2000;
+// A PC that takes nothing of what waits for it within this time counts as gone.
+constexpr std::int64_t stallLimitMs = 2000;
+// Connections the kernel completes before the PC thread takes them: a PC
+// that reconnects at once, or several knocking together, are not left to
+// retry their handshake a second later.
+constexpr int listenBacklog = SOMAXCONN;
+// How long what still waits may take to reach the PC when the function closes.
+constexpr std::int64_t closingDrainMs = 300;
 
 int listenOn(std::uint32_t port, std::uint16_t& bound, std::string& error) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -35,7 +42,7 @@ int listenOn(std::uint32_t port, std::uint16_t& bound, std::string& error) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, listenBacklog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const int err = errno;
         ::close(fd);
@@ -54,6 +61,8 @@ int acceptOn(int listener) {
     }
 }
 
+ssize_t sendSome(int fd, const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); }
+
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -62,28 +71,6 @@ void closeFd(int& fd) {
 std::int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Sends all bytes, waiting for room up to the deadline. False, errno set, on
-// a failure or when the deadline passed.
-bool sendAll(int fd, const char* data, std::size_t size, std::int64_t deadline, std::size_t& sent) {
-    sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const std::int64_t left = deadline - nowMs();
-        pollfd out{fd, POLLOUT, 0};
-        if (left <= 0 || ::poll(&out, 1, static_cast<int>(left)) == 0) {
-            errno = ETIMEDOUT;
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -110,6 +97,13 @@ std::unique_ptr<UsbFunction> UsbFunction::open(std::uint32_t port, std::string& 
 }
 
 UsbFunction::~UsbFunction() {
+    // The last answer (the PC's own exit command's) gets a short while to go.
+    const std::int64_t deadline = nowMs() + closingDrainMs;
+    while (m_client >= 0 && !m_output.empty() && nowMs() < deadline) {
+        pollfd out{m_client, POLLOUT, 0};
+        ::poll(&out, 1, 10);
+        if (!m_output.pump([this](const char* d, std::size_t n) { return sendSome(m_client, d, n); }, nowMs())) break;
+    }
     closeFd(m_client);
     closeFd(m_streamClient);
     closeFd(m_controlListener);
@@ -123,6 +117,7 @@ bool UsbFunction::attach() {
     const int on = 1;
     ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_data.fd = m_client;
+    m_clientRoom.fd = m_client;
     m_refuse.fd = m_controlListener;
     m_headerRead = 0;
     m_bodyRead = 0;
@@ -133,8 +128,17 @@ bool UsbFunction::attach() {
 void UsbFunction::dropClient() {
     closeFd(m_client);
     m_data.fd = -1;
+    m_clientRoom.fd = -1;
     m_refuse.fd = -1;
+    m_output.clear();
     m_detach.set();
+}
+
+void UsbFunction::dropStreamClient() {
+    closeFd(m_streamClient);
+    m_streamWatch.fd = -1;
+    m_streamRoom.fd = -1;
+    m_streamOutput.clear();
 }
 
 UsbFunction::Read UsbFunction::read(char* buffer, std::size_t capacity, std::size_t& size) {
@@ -188,34 +192,66 @@ UsbFunction::Read UsbFunction::read(char* buffer, std::size_t capacity, std::siz
     }
 }
 
-bool UsbFunction::write(const char* frame, std::size_t size) {
+UsbFunction::Write UsbFunction::write(const char* frame, std::size_t size) {
     if (m_client < 0) {
         setLastError(ERROR_DEVICE_NOT_CONNECTED);
-        return false;
+        return Write::noPc;
     }
     const std::uint32_t length = static_cast<std::uint32_t>(size);
-    char header[4] = {static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16),
-                      static_cast<char>(length >> 24)};
-    const std::int64_t deadline = nowMs() + writeTimeoutMs;
-    std::size_t sent = 0;
-    if (!sendAll(m_client, header, sizeof header, deadline, sent) || !sendAll(m_client, frame, size, deadline, sent)) {
+    std::string framed = {static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16),
+                          static_cast<char>(length >> 24)};
+    framed.append(frame, size);
+    if (!m_output.admit(framed.data(), framed.size(), maxWaiting, nowMs())) return Write::noRoom;
+    if (!m_output.pump([this](const char* d, std::size_t n) { return sendSome(m_client, d, n); }, nowMs())) {
         setLastErrorFromErrno(errno);
         dropClient();
-        return false;
+        return Write::failed;
     }
-    return true;
+    return Write::queued;
 }
 
-bool UsbFunction::writeStream(const char* data, std::size_t size, std::size_t& written) {
-    written = size;
-    if (m_streamClient < 0) return true;
-    if (!sendAll(m_streamClient, data, size, nowMs() + writeTimeoutMs, written)) {
+UsbFunction::Write UsbFunction::writeStream(const char* data, std::size_t size, std::size_t bound) {
+    if (m_streamClient < 0) return Write::noPc;
+    if (!m_streamOutput.admit(data, size, bound, nowMs())) return Write::noRoom;
+    if (!m_streamOutput.pump([this](const char* d, std::size_t n) { return sendSome(m_streamClient, d, n); },
+                             nowMs())) {
         setLastErrorFromErrno(errno);
-        closeFd(m_streamClient);
-        m_streamWatch.fd = -1;
-        return false;
+        dropStreamClient();
+        return Write::failed;
     }
-    return true;
+    return Write::queued;
+}
+
+std::vector<Handle> UsbFunction::roomHandles() {
+    std::vector<Handle> handles;
+    if (!m_output.empty()) handles.push_back(&m_clientRoom);
+    if (!m_streamOutput.empty()) handles.push_back(&m_streamRoom);
+    return handles;
+}
+
+void UsbFunction::sendWaiting() {
+    const std::int64_t now = nowMs();
+    if (m_client >= 0 && !m_output.empty()) {
+        const bool sent = m_output.pump([this](const char* d, std::size_t n) { return sendSome(m_client, d, n); }, now);
+        if (!sent || m_output.stalledMs(now) >= stallLimitMs) {
+            if (sent) debugPrint(L"USB: the PC took no answer for %u ms and is let go\r\n",
+                                 static_cast<std::uint32_t>(stallLimitMs));
+            dropClient();
+        }
+    }
+    if (m_streamClient >= 0 && !m_streamOutput.empty()) {
+        const bool sent =
+            m_streamOutput.pump([this](const char* d, std::size_t n) { return sendSome(m_streamClient, d, n); }, now);
+        if (!sent || m_streamOutput.stalledMs(now) >= stallLimitMs) dropStreamClient();
+    }
+}
+
+std::uint32_t UsbFunction::msUntilStalled() const {
+    const std::int64_t now = nowMs();
+    std::int64_t left = INFINITE;
+    if (!m_output.empty()) left = std::min(left, stallLimitMs - m_output.stalledMs(now));
+    if (!m_streamOutput.empty()) left = std::min(left, stallLimitMs - m_streamOutput.stalledMs(now));
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0));
 }
 
 std::vector<Handle> UsbFunction::serviceHandles() { return {&m_refuse, &m_streamAccept, &m_streamWatch}; }
@@ -228,10 +264,7 @@ void UsbFunction::service() {
         // end closes the pipe for the next one.
         char sink[256];
         const ssize_t n = ::recv(m_streamClient, sink, sizeof sink, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            closeFd(m_streamClient);
-            m_streamWatch.fd = -1;
-        }
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) dropStreamClient();
     }
     if (fds[0].revents) {
         int second = acceptOn(m_controlListener);
@@ -246,6 +279,7 @@ void UsbFunction::service() {
         } else if (client >= 0) {
             m_streamClient = client;
             m_streamWatch.fd = client;
+            m_streamRoom.fd = client;
         }
     }
 }

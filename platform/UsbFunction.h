@@ -7,6 +7,10 @@
 // The stream pipe is a second listener that carries bare text. One client at
 // a time on each; a second one is turned away.
 //
+// Writes never wait: answers and stream text are queued whole and go out as
+// the PC takes them; a PC that takes nothing for two seconds while bytes
+// wait for it counts as gone.
+//
 // Everything here runs on the one thread that waits on the handles.
 
 #include <cstddef>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OutputQueue.h"
 #include "platform/Wait.h"
 
 namespace platform {
@@ -23,6 +28,8 @@ class UsbFunction {
 public:
     // The largest request or answer: a 4-byte request id and 1024 bytes of text.
     static constexpr std::size_t maxFrame = 1028;
+    // What may wait for the PC to take it, beyond what the socket holds itself.
+    static constexpr std::size_t maxWaiting = 256 * 1024;
 
     // Listens on the port (0: any free one) and on the next one for the
     // stream (any free one too when the port is 0). Null, last error and the
@@ -51,12 +58,20 @@ public:
     // Dropped: the PC left, or sent a frame longer than maxFrame and was let
     // go; the detach event is set.
     Read read(char* buffer, std::size_t capacity, std::size_t& size);
-    // One answer frame (id and text); false, last error set, when the PC is
-    // gone (the detach event is set).
-    bool write(const char* frame, std::size_t size);
-    // Bare text on the stream pipe; nothing happens without a stream client.
-    // `written` bytes went; false, last error set, when the client failed.
-    bool writeStream(const char* data, std::size_t size, std::size_t& written);
+    using Write = PortWrite;
+    // One answer frame (id and text), queued whole when no more than
+    // maxWaiting bytes then wait (noRoom: none of it). noPc: no PC attached.
+    // failed: the PC went (last error set, the detach event set).
+    Write write(const char* frame, std::size_t size);
+    // Bare text on the stream pipe, queued whole when no more than `bound`
+    // bytes then wait; noPc without a stream client, failed when it went.
+    Write writeStream(const char* data, std::size_t size, std::size_t bound);
+    // Bytes waiting for the PC: the handles signalled when they can move
+    // (none when nothing waits), the call that moves them (and lets go a PC
+    // that took nothing for too long), and the time until that rule is due.
+    std::vector<Handle> roomHandles();
+    void sendWaiting();
+    std::uint32_t msUntilStalled() const;
 
     // The handles of the listeners' housekeeping (a second client turned
     // away, a stream client come or gone), and the call that serves them.
@@ -70,9 +85,14 @@ private:
         int fd = -1;
         Event idle;  // never set: a wait on no socket
     };
+    class Room : public Fd {
+    public:
+        bool waitsForRoom() const override { return true; }
+    };
 
     UsbFunction() = default;
     void dropClient();
+    void dropStreamClient();
 
     int m_controlListener = -1;
     int m_streamListener = -1;
@@ -85,6 +105,10 @@ private:
     Fd m_refuse;
     Fd m_streamAccept;
     Fd m_streamWatch;
+    Room m_clientRoom;
+    Room m_streamRoom;
+    OutputQueue m_output;
+    OutputQueue m_streamOutput;
     Event m_detach{Event::Reset::Auto};
     // The frame being read: its length word, then its bytes.
     unsigned char m_header[4] = {};

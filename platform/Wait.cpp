@@ -17,10 +17,11 @@ std::int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
-std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutMs) {
-    if (handles.empty()) {
+// Takes the first signalled handle, or with `all` every one of them.
+std::uint32_t waitFor(const std::vector<Handle>& handles, std::uint32_t timeoutMs, bool all, std::uint64_t& signalled) {
+    signalled = 0;
+    if (handles.empty() || (all && handles.size() > 64)) {
         setLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -30,7 +31,7 @@ std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutM
             setLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        fds[i] = pollfd{handles[i]->waitFd(), POLLIN, 0};
+        fds[i] = pollfd{handles[i]->waitFd(), static_cast<short>(handles[i]->waitsForRoom() ? POLLOUT : POLLIN), 0};
     }
     const std::int64_t deadline = timeoutMs == INFINITE ? -1 : nowMs() + timeoutMs;
     for (;;) {
@@ -49,19 +50,35 @@ std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutM
             if (deadline >= 0 && nowMs() < deadline) continue;
             return WAIT_TIMEOUT;
         }
+        std::uint32_t first = WAIT_TIMEOUT;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].revents & POLLNVAL) {
                 setLastError(ERROR_INVALID_HANDLE);
+                signalled = 0;
                 return WAIT_FAILED;
             }
             // A socket or tty in error or hung up is signalled: its reader's
             // next read tells what happened.
-            if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) {
+            if ((fds[i].revents & (POLLIN | POLLOUT | POLLERR | POLLHUP)) && (all || first == WAIT_TIMEOUT)) {
                 handles[i]->waitSatisfied();
-                return WAIT_OBJECT_0 + static_cast<std::uint32_t>(i);
+                signalled |= std::uint64_t{1} << i;
+                if (first == WAIT_TIMEOUT) first = WAIT_OBJECT_0 + static_cast<std::uint32_t>(i);
+                if (!all) return first;
             }
         }
+        if (first != WAIT_TIMEOUT) return first;
     }
+}
+
+}  // namespace
+
+std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutMs) {
+    std::uint64_t signalled = 0;
+    return waitFor(handles, timeoutMs, false, signalled);
+}
+
+std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutMs, std::uint64_t& signalled) {
+    return waitFor(handles, timeoutMs, true, signalled);
 }
 
 std::uint32_t waitOne(Handle handle, std::uint32_t timeoutMs) {

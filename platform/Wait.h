@@ -16,6 +16,9 @@ class Waitable {
 public:
     virtual ~Waitable() = default;
     virtual int waitFd() const = 0;
+    // A waitable for room to write is signalled while its descriptor takes
+    // bytes; every other one while it has something to read.
+    virtual bool waitsForRoom() const { return false; }
     // Called when a wait returned this object's index: an auto-reset event
     // resets itself here. Queues stay signalled while they hold entries.
     virtual void waitSatisfied() {}
@@ -28,6 +31,10 @@ using Handle = Waitable*;
 // or WAIT_FAILED (last error set) for an empty list or a failed poll.
 std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutMs);
 std::uint32_t waitOne(Handle handle, std::uint32_t timeoutMs);
+// The same wait, and then every handle found signalled (at most 64) as a bit
+// in `signalled`, each taken as waitAny takes the one it returns: a thread
+// that serves them all in one round lets none of them starve the others.
+std::uint32_t waitAny(const std::vector<Handle>& handles, std::uint32_t timeoutMs, std::uint64_t& signalled);
 
 // An event on an eventfd: manual-reset events stay set until reset,
 // auto-reset events reset when a wait takes them.

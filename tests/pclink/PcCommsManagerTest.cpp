@@ -9,6 +9,7 @@
 #include "platform/Debug.h"
 #include "platform/LocalTime.h"
 #include "platform/ProcessEnd.h"
+#include "platform/Tick.h"
 #include "platform/Windowing.h"
 
 using pclinktest::ManagerHarness;
@@ -91,6 +92,27 @@ TEST_F(ManagerHarness, WordsOutsideTheTableByMode) {
     manager.sendPassThroughResponse("*HI 1\n", PcRequestOrigin{CommDirectUsb, 41});
     manager.sendPassThroughFailure(rs232);
     EXPECT_EQ(posted(), (Strings{"1/41 *HI 1", "2/0 ?ANALOG MODULE ERROR"}));
+}
+
+TEST_F(ManagerHarness, ModuleWordsBeyondWhatWaitsForTheModuleAreRefusedAtOnce) {
+    platform::FakeTick tick(1000);
+    platform::DebugCapture debug;
+    for (std::size_t i = 0; i < PcCommsManager::maxForwardsWaiting; ++i) EXPECT_EQ(send("$AR\r"), Strings{});
+    EXPECT_EQ(answerTo("$AR\r"), "?ANALOG MODULE ERROR");
+    EXPECT_EQ(answerTo("$KF3\r"), "*");
+    EXPECT_EQ(answerTo("$ZQ\r"), "?ANALOG MODULE ERROR");  // forwarded in PC-control mode
+    EXPECT_EQ(brain.takeCalls().size(), PcCommsManager::maxForwardsWaiting + 1);  // and setPcControlMode
+    // An answer makes room for one more; so does the time that words
+    // without an answer are given.
+    manager.sendPassThroughResponse("*1\n", usb);
+    posted();
+    EXPECT_EQ(send("$AR\r"), Strings{});
+    EXPECT_EQ(answerTo("$AR\r"), "?ANALOG MODULE ERROR");
+    tick.advance(PcCommsManager::forwardAnswerMs);
+    EXPECT_EQ(send("$AR\r"), Strings{});
+    int said = 0;
+    for (const auto& line : debug.lines()) said += line.find(L"the next are refused") != std::wstring::npos;
+    EXPECT_EQ(said, 2);  // once for each run of refusals
 }
 
 TEST_F(ManagerHarness, ExitAnswersThenEndsTheProgramInOrder) {

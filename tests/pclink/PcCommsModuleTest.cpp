@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "pclink/PcCommsModule.h"
+#include "pclink/UsbRequestIds.h"
 #include "platform/Debug.h"
 #include "platform/FakeBoard.h"
 #include "tests/pclink/DescribeMessage.h"
@@ -174,7 +175,7 @@ TEST_F(PcLinkOnPorts, Rs232LinesAreFramedParsedAndAnsweredWithCrLf) {
     EXPECT_EQ(pc.readLine().value_or(""), "?UC '1'\r\n");
     ASSERT_TRUE(pc.write("$hp\r"));
     EXPECT_EQ(nextMessage(), "HpCommand");
-    EXPECT_EQ(lastOrigin, rs232);
+    EXPECT_EQ(lastOrigin.port, rs232.port);
     EXPECT_EQ(pc.readFor(50ms), "");
 }
 
@@ -236,12 +237,104 @@ TEST_F(PcLinkOnPorts, UsbRequestsAreAnsweredWithTheirIdAndALineFeed) {
     const auto answers = pc.answersWithin(300ms);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], (std::pair<std::uint32_t, std::string>{11, "?NO DOLLAR\n"}));
-    // Commands reach the manager with their origin, and its answer returns.
+    // Commands reach the manager with their origin, and its answer returns
+    // with the PC's id.
     ASSERT_TRUE(pc.sendFrame(withId(12, "$Kf3\r\n")));
     EXPECT_EQ(nextMessage(), "KfCommand 3");
-    EXPECT_EQ(lastOrigin, (PcRequestOrigin{CommDirectUsb, 12}));
+    EXPECT_EQ(lastOrigin.port, CommDirectUsb);
     reply("*", lastOrigin);
     EXPECT_EQ(pc.answer(12).value_or(""), "*\n");
+}
+
+TEST_F(PcLinkOnPorts, AnAnswerForAnEarlierConnectionGoesToNoOne) {
+    PcRequestOrigin earlier;
+    {
+        PcUsbClient first(ports.usbPort);
+        EXPECT_EQ(nextMessage(), "UsbAttach");
+        ASSERT_EQ(first.send("$HP\r"), 1u);
+        EXPECT_EQ(nextMessage(), "HpCommand");
+        earlier = lastOrigin;
+    }
+    EXPECT_EQ(nextMessage(), "UsbDetach");
+    PcUsbClient next(ports.usbPort);
+    EXPECT_EQ(nextMessage(), "UsbAttach");
+    ASSERT_EQ(next.send("$HP\r"), 1u);  // the same id
+    EXPECT_EQ(nextMessage(), "HpCommand");
+    platform::DebugCapture debug;
+    reply("*late", earlier);
+    reply("*", lastOrigin);
+    const auto answers = next.answersWithin(300ms);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (std::pair<std::uint32_t, std::string>{1, "*\n"}));
+    EXPECT_TRUE(debug.contains(L"Not sending to pc (asked by an earlier USB connection) 6 '*late"));
+}
+
+TEST_F(PcLinkOnPorts, AnAnswerForAnRs232PcThatLeftGoesToNoOne) {
+    platform::DebugCapture debug;
+    PcRequestOrigin earlier;
+    {
+        PcRs232Client first(ports.rs232Path);
+        ASSERT_TRUE(first.write("$HP\r"));
+        EXPECT_EQ(nextMessage(), "HpCommand");
+        earlier = lastOrigin;
+    }
+    for (int i = 0; i < 400 && !debug.contains(L"RS232: the PC left the line"); ++i) std::this_thread::sleep_for(5ms);
+    PcRs232Client next(ports.rs232Path);
+    reply("*late", earlier);
+    reply("*", rs232);  // to the line, whoever holds it
+    EXPECT_EQ(next.readLine().value_or(""), "*\r\n");
+    EXPECT_EQ(next.readFor(50ms), "");
+    EXPECT_TRUE(debug.contains(L"Not sending to pc (asked by a PC that left the RS232 line) 7 '*late"));
+}
+
+TEST(UsbRequestIds, TokensOfThisConnectionFindTheirIdsAcrossTheWrap) {
+    UsbRequestIds ids(0xFFFFFFF8u);
+    const std::uint32_t earlier = ids.admit(99);
+    ids.newConnection();
+    std::vector<std::uint32_t> tokens;
+    for (std::uint32_t id = 1; id <= 16; ++id) tokens.push_back(ids.admit(id));  // past 2^32
+    EXPECT_FALSE(ids.requestId(earlier));
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ids.requestId(tokens[i]), i + 1) << tokens[i];
+    EXPECT_FALSE(ids.requestId(tokens.back() + 1));  // not given yet
+    // The oldest are forgotten once enough came after them.
+    for (std::uint32_t i = 16; i < UsbRequestIds::remembered; ++i) ids.admit(100);
+    EXPECT_EQ(ids.requestId(tokens[0]), 1u);
+    ids.admit(100);
+    EXPECT_FALSE(ids.requestId(tokens[0]));
+    EXPECT_EQ(ids.requestId(tokens[1]), 2u);
+    ids.newConnection();
+    EXPECT_FALSE(ids.requestId(tokens[1]));
+}
+
+// A flood on USB fills its share of the manager's queue and then waits in
+// the socket; an RS232 command still gets through, and nothing is lost.
+TEST_F(PcLinkOnPorts, ALinkWithItsShareWaitingLeavesTheOtherItsTurn) {
+    PcRs232Client serial(ports.rs232Path);
+    PcUsbClient usb(ports.usbPort);
+    EXPECT_EQ(nextMessage(), "UsbAttach");
+    platform::DebugCapture debug;
+    for (int i = 0; i < 40; ++i) usb.send("$HP\r");
+    // Its share is taken (the rest waits in the socket) before the RS232 line comes.
+    auto received = [&debug](const wchar_t* text, int times) {
+        for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(5ms)) {
+            int n = 0;
+            for (const auto& line : debug.lines()) n += line == text;
+            if (n >= times) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(received(L"Received from pc '$HP\r'", static_cast<int>(PcCommsModule::maxWaitingPerLink)));
+    ASSERT_TRUE(serial.write("$VE\r"));
+    ASSERT_TRUE(received(L"Received from pc '$VE\r'", 1));
+    int position = 0, usbCommands = 0;
+    for (int i = 1; i <= 41; ++i) {
+        const std::string message = nextMessage();
+        if (message == "VeCommand" && lastOrigin.port == rs232.port) position = i;
+        usbCommands += message == "HpCommand";
+    }
+    EXPECT_GE(position, 1);
+    EXPECT_LE(position, static_cast<int>(PcCommsModule::maxWaitingPerLink) + 1);
+    EXPECT_EQ(usbCommands, 40);
 }
 
 TEST_F(PcLinkOnPorts, AFrameInPiecesIsOneRequest) {
@@ -280,10 +373,10 @@ TEST_F(PcLinkOnPorts, AttachDetachAndOneClientAtATime) {
     }
     EXPECT_EQ(nextMessage(), "UsbDetach");
     // Answers for a PC that left go nowhere.
+    PcRs232Client serial(ports.rs232Path);
     platform::DebugCapture debug;
     reply("*", {CommDirectUsb, 3});
     reply("*", rs232);  // served after the one above
-    PcRs232Client serial(ports.rs232Path);
     ASSERT_EQ(serial.readLine().value_or(""), "*\r\n");
     EXPECT_TRUE(debug.contains(L"Not sending to pc (no USB attached) 2 '*"));
     // A PC that vanishes mid-frame is a detach; the next one is served.
