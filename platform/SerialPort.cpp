@@ -120,9 +120,12 @@ SerialPort::~SerialPort() {
         if (!sendWaiting()) break;
     }
     if (m_pseudoTerminal && pcHoldsLine()) {
+        // A poll of the PC's end also moves bytes still on their way into its queue.
         PcEnd pc(m_path);
-        for (int unread = 1; pc.fd >= 0 && nowMs() < deadline; ::usleep(10'000))
-            if (::ioctl(pc.fd, FIONREAD, &unread) != 0 || unread == 0) break;
+        for (; pc.fd >= 0 && nowMs() < deadline; ::usleep(10'000)) {
+            pollfd unread{pc.fd, POLLIN, 0};
+            if (::poll(&unread, 1, 0) != 1 || !(unread.revents & POLLIN)) break;
+        }
     }
     ::close(m_fd);
 }
@@ -198,9 +201,14 @@ void SerialPort::discardUnread() {
     std::lock_guard lock(m_mutex);
     if (pcHoldsLine()) return;
     int unread = 0;
-    // The tty keeps what the last PC did not read for whoever opens it next.
+    // The tty keeps what the last PC did not read for whoever opens it next
+    // (a poll moves what is still on its way in with the rest).
     PcEnd pc(m_path);
-    if (pc.fd >= 0 && ::ioctl(pc.fd, FIONREAD, &unread) == 0 && unread > 0) ::tcflush(pc.fd, TCIFLUSH);
+    pollfd waiting{pc.fd, POLLIN, 0};
+    if (pc.fd >= 0 && ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN)) {
+        ::ioctl(pc.fd, FIONREAD, &unread);
+        ::tcflush(pc.fd, TCIFLUSH);
+    }
     if (std::exchange(m_pcWasThere, false)) {
         debugPrint(L"RS232: the PC left the line; %u bytes it did not read are dropped\r\n",
                    static_cast<std::uint32_t>(std::max(unread, 0) + m_output.waiting()));
