@@ -61,9 +61,10 @@ constexpr int SOFT1 = 0, SOFT2 = 1, RIGHT = 4, UP = 6, DOWN = 7, ENTER = 8;
 TEST(PassFailScreen, LimitsSetFromTheKeypadJudgeTheLaserAsItSteps) {
     TempFolder data;
     storeSettings(data.path(), 4, 0.009);
-    // 1.5 mW within the limits to be set, then above, below and within them again.
-    LpmProcess lpm(data.path(), {"--trace-text", "--head", "photodiode", "--laser", "0.0015", "--laser", "0.0025@12",
-                                 "--laser", "0.0005@20", "--laser", "0.0015@28"});
+    // 1.5 mW within the limits to be set, then above, below and within them
+    // again; the keys take a few seconds, well before the first step.
+    LpmProcess lpm(data.path(), {"--trace-text", "--head", "photodiode", "--laser", "0.0015", "--laser", "0.0025@15",
+                                 "--laser", "0.0005@25", "--laser", "0.0015@33"});
     ASSERT_TRUE(lpm.waitFor("RS232 on /dev/")) << lpm.output();
     const auto links = lpmtest::findPcLinkEndpoints(lpm.output());
     ASSERT_TRUE(links) << lpm.output();
