@@ -129,16 +129,42 @@ void ScriptContext::reset() {
     // Subscriptions held elsewhere that are still attached to bound
     // properties forget those lists, so that ending them later touches
     // nothing that is gone.
-    m_boundSet.forEachIdList([this](ScriptPropertySet::IdList& ids) {
-        for (const unsigned id : ids) {
-            const auto o = m_onChangeds.find(id);
-            if (o == m_onChangeds.end()) continue;
-            auto& lists = o->second.attachedLists;
-            lists.erase(std::remove(lists.begin(), lists.end(), &ids), lists.end());
-        }
-    });
+    m_boundSet.forEachIdList([this](ScriptPropertySet::IdList& ids) { forgetIdList(ids); });
     m_boundSet.clear();
     m_anonymousCounter = 1;
+    ++m_generation;
+}
+
+void ScriptContext::forgetIdList(ScriptPropertySet::IdList& ids) {
+    for (const unsigned id : ids) {
+        const auto o = m_onChangeds.find(id);
+        if (o == m_onChangeds.end()) continue;
+        auto& lists = o->second.attachedLists;
+        lists.erase(std::remove(lists.begin(), lists.end(), &ids), lists.end());
+    }
+}
+
+ScriptContext::Holdings ScriptContext::collect(const std::function<void()>& build) {
+    Holdings holdings;
+    holdings.m_generation = m_generation;
+    holdings.m_firstAnonymous = m_anonymousCounter;
+    const std::size_t firstConnection = m_connections.size();
+    build();
+    if (holdings.m_generation != m_generation) return Holdings();  // a reset took everything
+    holdings.m_endAnonymous = m_anonymousCounter;
+    const auto first =
+        m_connections.begin() + static_cast<std::ptrdiff_t>(std::min(firstConnection, m_connections.size()));
+    holdings.m_connections.assign(std::make_move_iterator(first), std::make_move_iterator(m_connections.end()));
+    m_connections.erase(first, m_connections.end());
+    return holdings;
+}
+
+void ScriptContext::release(Holdings holdings) {
+    // Evaluators first, while the properties they are attached to exist.
+    for (auto& connection : holdings.m_connections) connection.disconnect();
+    if (holdings.m_generation != m_generation) return;  // their names now belong to another screen
+    for (unsigned n = holdings.m_firstAnonymous; n < holdings.m_endAnonymous; ++n)
+        m_boundSet.erase(L"#" + std::to_wstring(n), [this](ScriptPropertySet::IdList& ids) { forgetIdList(ids); });
 }
 
 }  // namespace Ui

@@ -69,6 +69,25 @@ class ScriptContext {
 public:
     using Callback = std::function<void()>;
 
+    // What one owner (a view layer) took from the context while it was
+    // built: the hidden properties named meanwhile and the evaluators that
+    // the context adopted. Handed back to release when the owner goes, they
+    // do not wait for the next reset.
+    class Holdings {
+    public:
+        Holdings() = default;
+        Holdings(Holdings&&) = default;
+        Holdings& operator=(Holdings&&) = default;
+        std::size_t hiddenProperties() const { return m_endAnonymous - m_firstAnonymous; }
+
+    private:
+        friend class ScriptContext;
+        unsigned m_generation = 0;
+        unsigned m_firstAnonymous = 0;
+        unsigned m_endAnonymous = 0;
+        std::vector<ScriptContextOnChangedConnection> m_connections;
+    };
+
     // One registered callback and the subscriber lists its id was put on.
     struct OnChangedEntry {
         std::vector<ScriptPropertySet::IdList*> attachedLists;
@@ -122,6 +141,17 @@ public:
     // Resources stay.
     void reset();
 
+    // Runs build and hands back what it took (see Holdings) instead of
+    // keeping it until the next reset.
+    Holdings collect(const std::function<void()>& build);
+    // Ends the evaluators of the holdings and deletes their hidden
+    // properties. The numbering goes on: a name is never given twice, so a
+    // key left over reads nothing rather than a newer property. Holdings
+    // from before a reset only end their evaluators.
+    void release(Holdings holdings);
+    // Subscriptions of the context and its users, for tests and figures.
+    std::size_t subscriptionCount() const { return m_onChangeds.size(); }
+
     // Expression readers: a key for the expression or literal in a member.
     template <typename T>
     ScriptContextPropertyKey<T> parseProperty(const ScriptRef& member);
@@ -150,6 +180,9 @@ private:
     // for the next thaw instead of running during the unwinding.
     void thawWithoutNotify();
     void removeOnChanged(unsigned id);
+    // Subscriptions held elsewhere that are attached to a property about to
+    // go forget its subscriber list.
+    void forgetIdList(ScriptPropertySet::IdList& ids);
     OnChangedEntry& registeredEntry(const ScriptContextOnChangedConnection& connection);
 
     template <typename T>
@@ -161,6 +194,7 @@ private:
     ScriptPropertySet m_resourceSet;
     ScriptPropertySet m_boundSet;
     unsigned m_anonymousCounter = 1;
+    unsigned m_generation = 0;  // counts resets
     std::map<unsigned, OnChangedEntry> m_onChangeds;
     unsigned m_nextCallbackId = 1;
     std::vector<ScriptContextOnChangedConnection> m_connections;

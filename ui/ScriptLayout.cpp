@@ -133,14 +133,18 @@ struct ScriptLayout::Impl {
         // An entry aligned inside a larger space keeps its members' arrangement,
         // with the top-left of their union at its own top-left: origin, where
         // the members' frame began while they were placed.
-        void placed(const RECT& available, const RECT& placed, POINT origin) {
+        // Returns how far the members moved.
+        POINT placed(const RECT& available, const RECT& placed, POINT origin) {
             if (platform::width(placed) == platform::width(available) &&
                 platform::height(placed) == platform::height(available))
-                return;
-            if (!unionRect) return;
-            const LONG dx = origin.x - unionRect->left;
-            const LONG dy = origin.y - unionRect->top;
-            for (ScriptLayoutElement* child : children) child->rect = platform::offset(child->rect, dx, dy);
+                return POINT{0, 0};
+            if (!unionRect) return POINT{0, 0};
+            const POINT by{origin.x - unionRect->left, origin.y - unionRect->top};
+            moveBy(by);
+            return by;
+        }
+        void moveBy(POINT by) {
+            for (ScriptLayoutElement* child : children) child->rect = platform::offset(child->rect, by.x, by.y);
         }
     };
 
@@ -253,8 +257,12 @@ struct ScriptLayout::Impl {
         // The entries were placed in the view's own frame, which begins at
         // the top-left of its window wherever the view is put.
         void entryPlaced(const RECT& available, const RECT& placed) override {
-            m_collection.placed(available, placed, POINT{0, 0});
+            moved = m_collection.placed(available, placed, POINT{0, 0});
         }
+
+        // How far the entries were moved into the window's frame (a view
+        // smaller than its space: what they take begins at its top-left).
+        POINT moved{0, 0};
 
     private:
         ScriptLayout& m_layout;
@@ -342,14 +350,18 @@ ScriptLayout::ScriptLayout(const ScriptRef& view, const ScriptRef& entries, Scri
         Impl::Collection collection;
         Impl::walk(*this, entries, root, dc, collection, Impl::createEntry);
         area = collection.unionRect.value_or(RECT{0, 0, 0, 0});
+        // The window is made where the entries are, so its frame begins at
+        // the top-left of what they take.
+        m_itemOffset = POINT{-area.left, -area.top};
     } else {
         Impl::WindowArranger arranger(*this, root, dc);
         RECT placed{};
         arranger.arrange(placed, view, area, menuLocation);
         area = placed;
+        m_relayoutMove = arranger.moved;
     }
 
-    for (const auto& [path, element] : m_elements) addItem(element.get(), m_records.at(path).absoluteRect());
+    for (const auto& [path, element] : m_elements) addItem(element.get(), itemRect(path));
     readKeyBindings(view);
 }
 
@@ -369,7 +381,10 @@ void ScriptLayout::readKeyBindings(const ScriptRef& view) {
     ScriptTypes::forEachArrayElement(keys, [this](const ScriptRef& binding) {
         const std::optional<int> id = keyIdFromName(binding[L"Key"].getString());
         if (!id) throw ScriptError("UiScriptLayout: Unknown 'Key'");
-        m_keyBindings[*id] = m_context.parseProperty<ScriptCommand>(binding[L"Command"]);
+        // The menu panel never runs a binding: it only needs to know the key
+        // is bound, and takes no properties for a command it would not run.
+        m_keyBindings[*id] = m_positioned ? m_context.parseProperty<ScriptCommand>(binding[L"Command"])
+                                          : ScriptContextPropertyKey<ScriptCommand>{};
     });
 }
 
@@ -415,8 +430,15 @@ void ScriptLayout::relayout() {
     ScriptLayoutElement& root = rootRecord();
     Impl::Collection collection;
     Impl::walk(*this, m_entries, root, dc, collection, Impl::relayoutEntry);
-    for (const auto& [path, element] : m_elements) moveElement(element.get(), m_records.at(path).absoluteRect());
+    // Into the window's frame as when the layout was made: the window stays
+    // where it was put.
+    collection.moveBy(m_relayoutMove);
+    for (const auto& [path, element] : m_elements) moveElement(element.get(), itemRect(path));
     invalidateAll();
+}
+
+RECT ScriptLayout::itemRect(const std::wstring& path) const {
+    return platform::offset(m_records.at(path).absoluteRect(), m_itemOffset.x, m_itemOffset.y);
 }
 
 void ScriptLayout::invalidateAll() {

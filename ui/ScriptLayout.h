@@ -13,10 +13,12 @@
 //
 // Each view layer has two layouts built from the same view object: its menu
 // panel (not positioned) and its main layout (positioned, placed like an
-// entry inside the space above the panel). Both hold the view's colours and
-// key bindings. A key goes to the main layout first; the main layout runs a
-// bound command, while the menu panel only keeps a bound key from its own
-// elements, so that one press runs a binding once.
+// entry inside the space above the panel). Both hold the view's colours;
+// the main layout holds its key bindings, the menu panel knows only which
+// keys are bound. A key goes to the main layout first; the main layout runs
+// a bound command, while the menu panel only keeps a bound key from its own
+// elements, so that one press runs a binding once. Both place their entries
+// in their own window's frame, at every arrangement.
 //
 // UI thread only.
 
@@ -141,11 +143,19 @@ private:
 
     void onColorsChanged();
     void readKeyBindings(const ScriptRef& view);
+    // The record's rectangle in the window's frame.
+    platform::RECT itemRect(const std::wstring& path) const;
 
     ScriptRef m_entries;
     ScriptContext& m_context;
     bool m_positioned;
     bool m_relayoutRequested = false;
+    // Entries are placed in their space and drawn in their window's frame,
+    // at every arrangement. A positioned view's records are moved into it
+    // (by m_relayoutMove again after each relayout); the menu panel keeps
+    // its records where they were placed and its items are offset.
+    platform::POINT m_relayoutMove{0, 0};
+    platform::POINT m_itemOffset{0, 0};
     // Destroyed in reverse: the colour connection, the keys, the records,
     // the elements, then the groups.
     std::map<std::wstring, std::unique_ptr<GroupElement>> m_groups;

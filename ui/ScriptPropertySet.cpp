@@ -7,6 +7,18 @@ void ScriptPropertySet::forEachIdList(const std::function<void(IdList&)>& visit)
         if (holder) holder->forEachIdList(visit);
 }
 
+void ScriptPropertySet::erase(const std::wstring& name, const std::function<void(IdList&)>& visit) {
+    for (auto& [id, holder] : m_holders)
+        if (holder) holder->erase(name, visit);
+}
+
+std::size_t ScriptPropertySet::size() const {
+    std::size_t count = 0;
+    for (const auto& [id, holder] : m_holders)
+        if (holder) count += holder->size();
+    return count;
+}
+
 void ScriptPropertySet::clear() {
     for (auto& [id, holder] : m_holders) holder.reset();
 }

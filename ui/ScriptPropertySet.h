@@ -30,6 +30,10 @@ public:
     struct BasePropertyMapHolder {
         virtual ~BasePropertyMapHolder() = default;
         virtual void forEachIdList(const std::function<void(IdList&)>& visit) = 0;
+        virtual std::size_t size() const = 0;
+        // Deletes the property of that name, if any, after showing visit its
+        // subscriber list.
+        virtual void erase(const std::wstring& name, const std::function<void(IdList&)>& visit) = 0;
     };
 
     template <typename T>
@@ -43,6 +47,13 @@ public:
 
         void forEachIdList(const std::function<void(IdList&)>& visit) override {
             for (auto& [name, entry] : propertyMap) visit(entry.onChangedIds);
+        }
+        std::size_t size() const override { return propertyMap.size(); }
+        void erase(const std::wstring& name, const std::function<void(IdList&)>& visit) override {
+            const auto p = propertyMap.find(name);
+            if (p == propertyMap.end()) return;
+            visit(p->second.onChangedIds);
+            propertyMap.erase(p);
         }
 
         Map propertyMap;
@@ -112,6 +123,11 @@ public:
 
     // Deletes every property of every type.
     void clear();
+    // Deletes the properties of that name, of every type; visit sees each
+    // one's subscriber list first.
+    void erase(const std::wstring& name, const std::function<void(IdList&)>& visit);
+    // The number of properties of all types.
+    std::size_t size() const;
 
 private:
     std::map<int, std::unique_ptr<BasePropertyMapHolder>> m_holders;

@@ -180,10 +180,12 @@ bool UiModule::serve(std::uint32_t timeoutMs) {
             while (std::unique_ptr<ToUiModule::Message> message = m_toUiQueue.read()) {
                 m_sequence = message->sequence;
                 message->accept(*this);
+                releaseLayerHoldings();
                 read = true;
             }
             if (taken) {
                 if (!filterKeyMessage(msg) && !dispatchTimerMessage(msg)) DispatchMessageW(&msg);
+                releaseLayerHoldings();
             } else if (!read) {
                 break;
             }
@@ -194,6 +196,8 @@ bool UiModule::serve(std::uint32_t timeoutMs) {
 
 void UiModule::tearDown() {
     clearViewLayers();
+    if (m_context) releaseLayerHoldings();
+    m_releasedHoldings.clear();
     m_screenParamConnections.clear();
     m_colorSchemeConnection.disconnect();
     for (const auto& [id, callback] : m_timers) KillTimer(nullptr, id);
@@ -230,6 +234,9 @@ void UiModule::handle(const ToUiModule::SetScreenParams& message) {
 
 void UiModule::handle(const ToUiModule::SetScreen& message) {
     clearViewLayers();
+    // No command is running here: the layers' evaluators end before the
+    // reset takes the properties they are attached to.
+    releaseLayerHoldings();
     m_screenParamConnections.clear();
     m_context->reset();
     // The freeze outlives every screen.

@@ -39,11 +39,15 @@ public:
     struct ViewLayer {
         ViewLayer();
         ~ViewLayer();
+        // What building the two layouts took from the context: released
+        // once the message that ends the layer has been handled.
+        Ui::ScriptContext::Holdings holdings;
         std::unique_ptr<Ui::ScriptLayout> menuPanelLayout;
         std::unique_ptr<Ui::ScriptLayout> mainLayout;
         std::unique_ptr<Ui::Window> menuPanelWindow;
         std::unique_ptr<Ui::Window> mainWindow;
-        bool newSet = false;  // the layer starts an overlay set
+        bool newSet = false;       // the layer starts an overlay set
+        std::uint64_t serial = 0;  // one per layer ever pushed
     };
 
     // Starts the "UI" thread, which runs until the module is destroyed.
@@ -130,8 +134,13 @@ private:
     void pushViewLayer(const Ui::ScriptRef& view, bool newSet);
     void destroyTopLayer();
     void clearViewLayers();
-    // The top layer's main layout, then the menu panel of the layer on top
-    // after that: the top is read again after each call, which may change it.
+    // What the layers that went took from the context, given back once the
+    // message being handled is done with it: a command list that popped its
+    // own layer may still read its later steps.
+    void releaseLayerHoldings();
+    // The top layer's main layout, then its menu panel, unless what the main
+    // layout ran ended or covered that layer: a key a pop-up took does
+    // nothing else.
     void toTopLayouts(const std::function<void(Ui::ScriptLayout&)>& call);
     // Bottom to top, main layout then menu panel.
     void tickLayers();
@@ -156,6 +165,8 @@ private:
     // it again replaces the subscription.
     std::map<std::pair<std::size_t, std::wstring>, Ui::ScriptContextOnChangedConnection> m_screenParamConnections;
     std::vector<std::unique_ptr<ViewLayer>> m_viewLayers;
+    std::vector<Ui::ScriptContext::Holdings> m_releasedHoldings;
+    std::uint64_t m_layerSerial = 0;
     std::uint32_t m_powerKeyTimer = 0;
     std::map<std::uint32_t, std::function<void()>> m_timers;
     Ui::MenuLocation m_menuLocation{0, 0, Ui::MENU_LEFT_AT_X | Ui::MENU_TOP_AT_Y};

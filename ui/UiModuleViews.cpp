@@ -14,38 +14,54 @@ UiModule::ViewLayer::~ViewLayer() = default;
 void UiModule::pushViewLayer(const Ui::ScriptRef& view, bool newSet) {
     auto layer = std::make_unique<ViewLayer>();
     layer->newSet = newSet;
+    layer->serial = ++m_layerSerial;
 
-    // The menu panel takes what its entries need, along the bottom edge.
-    platform::RECT panel = LayoutConstants::screenRect;
-    layer->menuPanelLayout =
-        std::make_unique<Ui::ScriptLayout>(view, view[L"MenuPanelLayout"], *m_context, panel, false, std::nullopt);
-    panel.top = panel.top - panel.bottom + LayoutConstants::screenHeight;
-    panel.bottom = LayoutConstants::screenHeight;
-    layer->menuPanelWindow = std::make_unique<Ui::Window>(panel.left, panel.top, panel.right, panel.bottom);
-    layer->menuPanelWindow->setLayout(layer->menuPanelLayout.get());
+    layer->holdings = m_context->collect([&] {
+        // The menu panel takes what its entries need, along the bottom edge.
+        platform::RECT panel = LayoutConstants::screenRect;
+        layer->menuPanelLayout =
+            std::make_unique<Ui::ScriptLayout>(view, view[L"MenuPanelLayout"], *m_context, panel, false, std::nullopt);
+        panel.top = panel.top - panel.bottom + LayoutConstants::screenHeight;
+        panel.bottom = LayoutConstants::screenHeight;
+        layer->menuPanelWindow = std::make_unique<Ui::Window>(panel.left, panel.top, panel.right, panel.bottom);
+        layer->menuPanelWindow->setLayout(layer->menuPanelLayout.get());
 
-    // The main layout places the view inside the space above it; a pop-up
-    // leaves the layers below visible around it.
-    platform::RECT main{0, 0, LayoutConstants::screenWidth, panel.top};
-    layer->mainLayout = std::make_unique<Ui::ScriptLayout>(view, view[L"Layout"], *m_context, main, true, m_menuLocation);
-    layer->mainWindow = std::make_unique<Ui::Window>(main.left, main.top, main.right, main.bottom);
-    layer->mainWindow->setLayout(layer->mainLayout.get());
+        // The main layout places the view inside the space above it; a pop-up
+        // leaves the layers below visible around it.
+        platform::RECT main{0, 0, LayoutConstants::screenWidth, panel.top};
+        layer->mainLayout =
+            std::make_unique<Ui::ScriptLayout>(view, view[L"Layout"], *m_context, main, true, m_menuLocation);
+        layer->mainWindow = std::make_unique<Ui::Window>(main.left, main.top, main.right, main.bottom);
+        layer->mainWindow->setLayout(layer->mainLayout.get());
+    });
 
     m_viewLayers.push_back(std::move(layer));
 }
 
-void UiModule::destroyTopLayer() { m_viewLayers.pop_back(); }
+void UiModule::destroyTopLayer() {
+    m_releasedHoldings.push_back(std::move(m_viewLayers.back()->holdings));
+    m_viewLayers.pop_back();
+}
 
 void UiModule::clearViewLayers() {
-    for (auto& layer : m_viewLayers) layer.reset();
+    for (auto& layer : m_viewLayers) {
+        m_releasedHoldings.push_back(std::move(layer->holdings));
+        layer.reset();
+    }
     m_viewLayers.clear();
+}
+
+void UiModule::releaseLayerHoldings() {
+    auto released = std::move(m_releasedHoldings);
+    m_releasedHoldings.clear();
+    for (auto& holdings : released) m_context->release(std::move(holdings));
 }
 
 void UiModule::toTopLayouts(const std::function<void(Ui::ScriptLayout&)>& call) {
     if (m_viewLayers.empty()) return;
+    const std::uint64_t top = m_viewLayers.back()->serial;
     call(*m_viewLayers.back()->mainLayout);
-    // What the main layout ran may have replaced the top layer.
-    if (m_viewLayers.empty()) return;
+    if (m_viewLayers.empty() || m_viewLayers.back()->serial != top) return;
     call(*m_viewLayers.back()->menuPanelLayout);
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScreenFixture.h"
 #include "core/ConfigurationManager.h"
@@ -104,6 +105,94 @@ std::set<std::wstring> parametersOf(Ui::Screen screen) {
     return names;
 }
 
+// Keys a pop-up binds in its "Keys" that an element of a view below it (a
+// view that pushes it, directly or through other pop-ups) claims: one
+// press would mean two things, the pop-up's binding and what the key
+// shows below. One line per finding.
+std::vector<std::string> keysBoundOverClaims(const Json::Value& root) {
+    const Json::Value* templatesValue = root.find(L"Templates");
+    auto templateNamed = [&](const Json::Value& value) -> const Json::Value* {
+        const Json::Value* name = value.find(L"'Template");
+        if (!name || !name->is<std::wstring>() || !templatesValue) return nullptr;
+        return templatesValue->find(*name->getIf<std::wstring>());
+    };
+    // Each object of a value, templates followed (each template once).
+    auto forEachObject = [&](const Json::Value& top, const std::function<void(const Json::Value&)>& visit) {
+        std::set<const Json::Value*> seen;
+        std::function<void(const Json::Value&)> walk = [&](const Json::Value& value) {
+            if (const auto* array = value.getIf<Json::Array>()) {
+                for (const auto& v : *array) walk(v);
+                return;
+            }
+            const auto* object = value.getIf<Json::Object>();
+            if (!object) return;
+            visit(value);
+            if (const Json::Value* t = templateNamed(value); t && seen.insert(t).second) walk(*t);
+            for (const auto& [name, member] : *object) walk(member);
+        };
+        walk(top);
+    };
+    auto text = [](const Json::Value& value, const wchar_t* name) -> std::wstring {
+        const Json::Value* v = value.find(name);
+        return v && v->is<std::wstring>() ? *v->getIf<std::wstring>() : std::wstring();
+    };
+    const std::map<std::wstring, unsigned> claimsByType{{L"Menubar", 0x00F}, {L"Menu", 0x1B0},     {L"Edit", 0x1F0},
+                                                        {L"List", 0x1F0},    {L"Settings", 0x1F0}, {L"LCD", 0x3FF}};
+    const std::wstring keyNames[] = {L"SoftKey1", L"SoftKey2", L"SoftKey3", L"SoftKey4", L"Up",
+                                     L"Down",     L"Left",     L"Right",    L"Enter",    L"Power"};
+    struct View {
+        unsigned claims = 0;                        // by its elements
+        std::map<unsigned, std::wstring> claimers;  // key bit -> element type
+        std::set<std::wstring> pushes;              // the pop-ups it pushes
+        std::set<std::wstring> binds;               // keys its "Keys" bind to a command
+    };
+    std::map<std::wstring, View> views;
+    for (const wchar_t* collection : {L"Views", L"OverlayViews"}) {
+        const Json::Value* all = root.find(collection);
+        if (!all || !all->is<Json::Object>()) continue;
+        for (const auto& [name, value] : *all->getIf<Json::Object>()) {
+            View& view = views[name];
+            forEachObject(value, [&](const Json::Value& object) {
+                if (const auto type = claimsByType.find(text(object, L"Type")); type != claimsByType.end()) {
+                    view.claims |= type->second;
+                    for (unsigned bit = 0; bit < 10; ++bit)
+                        if (type->second & (1u << bit)) view.claimers[bit] = type->first;
+                }
+                if (text(object, L"Function") == L"PushOverlayView") view.pushes.insert(text(object, L"ViewName"));
+            });
+            // The view's own "Keys", or its templates'.
+            const Json::Value* keys = value.find(L"Keys");
+            for (const Json::Value* t = &value; !keys && (t = templateNamed(*t));) keys = t->find(L"Keys");
+            if (keys && keys->is<Json::Array>() && collection == std::wstring(L"OverlayViews"))
+                for (const auto& binding : *keys->getIf<Json::Array>())
+                    if (binding.find(L"Command")) view.binds.insert(text(binding, L"Key"));
+        }
+    }
+    std::vector<std::string> findings;
+    for (const auto& [below, view] : views) {
+        // Every pop-up that can lie above this view.
+        std::set<std::wstring> above;
+        std::vector<std::wstring> next(view.pushes.begin(), view.pushes.end());
+        while (!next.empty()) {
+            const std::wstring name = next.back();
+            next.pop_back();
+            if (!above.insert(name).second) continue;
+            if (const auto it = views.find(name); it != views.end())
+                next.insert(next.end(), it->second.pushes.begin(), it->second.pushes.end());
+        }
+        for (const auto& popUp : above) {
+            const auto it = views.find(popUp);
+            if (it == views.end()) continue;
+            for (const auto& key : it->second.binds)
+                for (unsigned bit = 0; bit < 10; ++bit)
+                    if (key == keyNames[bit] && (view.claims & (1u << bit)))
+                        findings.push_back(narrow(popUp) + " binds " + narrow(key) + ", which the " +
+                                           narrow(view.claimers.at(bit)) + " of " + narrow(below) + " below claims");
+        }
+    }
+    return findings;
+}
+
 // Every view and overlay the states show, reached through the UiManager.
 class GuiJsonScreens : public ScreenFixture {
 protected:
@@ -176,6 +265,26 @@ TEST(GuiJson, ViewsBindOnlyTheParametersOfTheirScreens) {
             EXPECT_TRUE(bind == keypadFreeze || parameters.contains(bind))
                 << "overlay " << narrow(name) << " binds " << narrow(bind) << ", which no screen pushing it sends";
     }
+}
+
+TEST(GuiJson, NoPopUpBindsAKeyThatAViewBelowItClaims) {
+    // A reading view's soft-key bar under a menu that binds soft key 4 to
+    // close itself: the key both closes the menu and pages the bar.
+    const Json::Value fixture = Json::parse(R"({
+      "Templates": {"Row": {"Keys": [{"Key": "SoftKey4", "Command": {"Function": "PopOverlayView"}},
+                                     {"Key": "SoftKey1"}, {"Key": "Left", "Command": {"Function": "PopOverlayView"}}]}},
+      "Views": {"Reading": {"Keys": [{"Key": "Up", "Command": {"Function": "PushOverlayView", "ViewName": "Menu"}}],
+                            "MenuPanelLayout": [{"Name": "Keys", "Type": "Menubar"}], "Layout": []}},
+      "OverlayViews": {
+        "Menu": {"'Template": "Row", "MenuPanelLayout": [], "Layout": [{"Name": "M", "Type": "Menu",
+                 "Commands": [{"Caption": "More", "Function": "PushOverlayView", "ViewName": "Sub"}]}]},
+        "Sub": {"Keys": [{"Key": "Enter", "Command": {"Function": "PopOverlayViewSet"}}],
+                "MenuPanelLayout": [], "Layout": []}}
+    })");
+    EXPECT_EQ(keysBoundOverClaims(fixture),
+              (std::vector<std::string>{"Sub binds Enter, which the Menu of Menu below claims",
+                                        "Menu binds SoftKey4, which the Menubar of Reading below claims"}));
+    for (const auto& finding : keysBoundOverClaims(guiJson())) ADD_FAILURE() << finding;
 }
 
 TEST(GuiJson, CommandsNameScreensViewsResourcesAndKeysThatExist) {

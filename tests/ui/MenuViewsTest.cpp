@@ -34,6 +34,17 @@ protected:
         showScreen(L"MainMenu", {param(L"PowerStatus", PowerStatus(5)), param(L"SelectedIndex", selected, 5)});
         replies();
     }
+    // The bar-graph reading view with a range list, a mode list and its
+    // first soft key (Zoom, command 1).
+    void showBarChart() {
+        const std::vector<Ui::Command> ranges{Ui::Command(L"AUTO", 2), Ui::Command(L"3W", 3), Ui::Command(L"300mW", 4)};
+        const std::vector<Ui::Command> modes{Ui::Command(L"Power", 5), Ui::Command(L"Energy", 6)};
+        showScreen(L"BarChart", {param(L"PowerStatus", PowerStatus(5)), param(L"ZoomCommand", Ui::Command(L"Zoom", 1)),
+                                 param(L"HasRange", true), param(L"RangeCommands", ranges),
+                                 param(L"RangeIndex", 0.0, 7), param(L"HasMultipleMeasureModes", true),
+                                 param(L"MeasureModeCommands", modes), param(L"MeasureModeIndex", 0.0, 8)});
+        replies();
+    }
     static std::string request(const wchar_t* screen) {
         return "SetScreenRequest " + std::to_string(Ui::screenFromName(screen)) + "@1";
     }
@@ -102,6 +113,39 @@ TEST_F(MenuViews, TheServiceScreenAndTheDisplayTestLeadBack) {
     press(VK_DOWN);
     press(VK_F4);  // Power
     EXPECT_EQ(replies(), std::vector<std::string>{request(L"InternalScreen")});
+}
+
+TEST_F(MenuViews, MenusOpenedAndClosedOnAReadingScreenGiveBackWhatTheyTook) {
+    showBarChart();
+    // Up opens the range menu and Left closes it; Enter opens the mode
+    // menu and its soft key 4 closes it.
+    auto openAndClose = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            press(VK_UP);
+            press(VK_LEFT);
+            press(VK_RETURN);
+            press(VK_F10);
+        }
+        EXPECT_EQ(ui->viewLayers().size(), 1u);
+    };
+    openAndClose(30);
+    const std::size_t properties = ui->context()->boundSet().size();
+    const std::size_t subscriptions = ui->context()->subscriptionCount();
+    openAndClose(3000);
+    EXPECT_LE(ui->context()->boundSet().size(), properties + 5);
+    EXPECT_LE(ui->context()->subscriptionCount(), subscriptions + 5);
+}
+
+TEST_F(MenuViews, SoftKey4ClosesAMenuAndNothingElse) {
+    showBarChart();
+    press(VK_UP);
+    ASSERT_EQ(ui->viewLayers().size(), 2u);
+    press(VK_F10);
+    EXPECT_EQ(ui->viewLayers().size(), 1u);
+    // The soft keys below kept their page: the first is still Zoom.
+    replies();
+    press(VK_F5);
+    EXPECT_EQ(replies(), std::vector<std::string>{"CommandSelected 1@1"});
 }
 
 TEST_F(MenuViews, TheStartUpViewsShowTheirTextsAndCalibrationDueGoesOnWithSoftKey4) {

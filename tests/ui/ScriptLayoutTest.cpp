@@ -185,7 +185,8 @@ TEST_F(ScriptLayoutTest, TheElementArrangedLastOwnsAKeyAndAHiddenOwnerGetsNothin
 
 TEST_F(ScriptLayoutTest, OnePressRunsTheViewsBindingOnce) {
     // The UI thread hands a key to the main layout and then to the menu
-    // panel of the same view; both hold the view's bindings.
+    // panel of the same view; the main layout runs the view's binding, the
+    // panel only knows the key is bound.
     const std::string view = R"({"Keys": [{"Key": "SoftKey1", "Command": {"Function": "SetScreen", "ScreenName": "Next"}}],
         "MenuPanelLayout": [{"Name": "Bar", "Type": "Stub", "Claims": 15}],
         "Layout": [{"Name": "Body", "Type": "Stub", "Claims": 15}]})";
@@ -289,23 +290,25 @@ TEST_F(ScriptLayoutTest, ElementsReachTheirItemThroughTheLayout) {
     Ui::ScriptGuiElement& a = elementAt(L"::A");
     Ui::ScriptGuiElement& b = elementAt(L"::B");
     Ui::ScriptLayout& l = *layout;
-    EXPECT_EQ(l.clientToScreen(a, POINT{1, 2}), (POINT{6, 9})) << "without a window: client coordinates";
+    // The items are in the frame of the window made where the entries are:
+    // it begins at A's left edge (5) and B's top (0).
+    EXPECT_EQ(l.clientToScreen(a, POINT{1, 2}), (POINT{1, 9})) << "without a window: client coordinates";
 
     Ui::Window window(20, 30, 320, 240);
     window.setLayout(&l);
     pump();
-    EXPECT_EQ(l.clientToScreen(a, POINT{1, 2}), (POINT{26, 39}));
+    EXPECT_EQ(l.clientToScreen(a, POINT{1, 2}), (POINT{21, 39}));
     l.invalidateRect(a, RECT{1, 1, 3, 3});
-    EXPECT_EQ(*l.pendingForeground(), (RECT{6, 8, 8, 10}));
+    EXPECT_EQ(*l.pendingForeground(), (RECT{1, 8, 3, 10}));
     EXPECT_FALSE(l.pendingBackground());
     pump();
     l.invalidate(a);  // foreground only
     EXPECT_FALSE(l.pendingBackground());
     l.invalidate(b);  // a background element repaints its background too
-    EXPECT_EQ(*l.pendingBackground(), (RECT{50, 0, 70, 10}));
+    EXPECT_EQ(*l.pendingBackground(), (RECT{45, 0, 65, 10}));
     pump();
     l.invalidateForeground(b);
-    EXPECT_EQ(*l.pendingForeground(), (RECT{50, 0, 70, 10}));
+    EXPECT_EQ(*l.pendingForeground(), (RECT{45, 0, 65, 10}));
     EXPECT_FALSE(l.pendingBackground());
     pump();
 

@@ -236,6 +236,37 @@ TEST_F(PlacementTest, ACollapsedGroupHidesItsMembersAndTheirKeys) {
     EXPECT_EQ(rectOf(L"::G:a"), (RECT{5, 5, 15, 15}));
 }
 
+// Every arrangement puts the entries in their window's frame, not only the
+// first: a window stays where and as large as it was made.
+TEST_F(PlacementTest, EntriesStayInTheirWindowsFrameWhenPlacedAgain) {
+    // A centred pop-up whose group is collapsed: its window is the 34 x 14
+    // of the text aligned right, which the space would put at 286..320.
+    setBound(L"Hide", true);
+    build(R"({"HAlign": "Center", "VAlign": "Center", "Layout": [
+        {"Name": "G", "IsCollapsed": {"'Bind": "Hide"}, "Right": {"At": "Right"}, "Top": {"At": "Top"}, "Group": [
+          {"Name": "a", "Type": "Stub", "Width": 40, "Height": 14, "Left": {"At": "Left"}, "Top": {"At": "Top"}}]},
+        {"Name": "T", "Type": "Stub", "Width": 34, "Height": 14, "Right": {"At": "Right"}, "Top": {"At": "Top"}}]})",
+          true, RECT{0, 0, 320, 219});
+    EXPECT_EQ(area, (RECT{143, 102, 177, 116}));
+    Ui::ScriptGuiElement& text = elementAt(L"::T");
+    EXPECT_EQ(layout->elementRect(&text), (RECT{0, 0, 34, 14}));
+    layout->relayout();
+    EXPECT_EQ(rectOf(L"::T"), (RECT{0, 0, 34, 14}));
+    EXPECT_EQ(layout->elementRect(&text), (RECT{0, 0, 34, 14}));
+
+    // A menu panel along the bottom of its space: its window begins where
+    // its entries do, and their items are in that window's frame.
+    entries(R"([{"Name": "Bar", "Type": "Stub", "Height": 21, "Bottom": {"At": "Bottom"}},
+                {"Name": "Dot", "Type": "Stub", "Width": 4, "Height": 4, "Left": {"At": "Left", "Margin": 2},
+                 "Bottom": {"At": "Bottom", "Margin": 30}}])");
+    EXPECT_EQ(area, (RECT{0, 206, 320, 240}));
+    Ui::ScriptGuiElement& bar = elementAt(L"::Bar");
+    EXPECT_EQ(layout->elementRect(&bar), (RECT{0, 13, 320, 34}));
+    layout->relayout();
+    EXPECT_EQ(layout->elementRect(&bar), (RECT{0, 13, 320, 34}));
+    EXPECT_EQ(layout->elementRect(&elementAt(L"::Dot")), (RECT{2, 0, 6, 4}));
+}
+
 TEST_F(PlacementTest, ARelayoutMeasuresAgainAndMovesTheItems) {
     setBound(L"W", 20.0);
     entries(R"([{"Name": "A", "Type": "Stub", "Width": {"'Bind": "W"}, "Left": {"At": "Left"}},

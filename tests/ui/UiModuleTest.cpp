@@ -154,7 +154,7 @@ TEST_F(UiModuleFixture, SetScreenEndsTheOldScreenBeforeItAppliesTheNewOne) {
     start(plainViews);
     showScreen(L"MainMenu", {param(L"Watched", 1.0, 5), param(L"Dark", true)}, 1);
     ASSERT_EQ(ui->viewLayers().size(), 1u);
-    const auto* first = ui->viewLayers()[0].get();
+    const std::uint64_t first = ui->viewLayers()[0]->serial;
     postAndServe(std::make_unique<ToUiModule::KeypadFreeze>(true), 1);
     EXPECT_TRUE(*bound<bool>(L"KeypadFreeze"));
     // The view is built after the parameters are set: its colour is the new one.
@@ -162,7 +162,7 @@ TEST_F(UiModuleFixture, SetScreenEndsTheOldScreenBeforeItAppliesTheNewOne) {
 
     showScreen(L"MainMenu", {param(L"Other", 2.0)}, 2);
     ASSERT_EQ(ui->viewLayers().size(), 1u);
-    EXPECT_NE(ui->viewLayers()[0].get(), first);
+    EXPECT_NE(ui->viewLayers()[0]->serial, first);
     EXPECT_EQ(bound<double>(L"Watched"), nullptr) << "the bound set was emptied";
     EXPECT_FALSE(*bound<bool>(L"Dark")) << "made again by the view's binding, with its default";
     EXPECT_EQ(*bound<double>(L"Other"), 2);

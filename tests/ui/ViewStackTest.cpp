@@ -80,6 +80,7 @@ const char* const views = R"({
   },
   "OverlayViews": {
     "A": {"HAlign": "Menu", "VAlign": "Menu", "MenuPanelLayout": [],
+          "Keys": [{"Key": "SoftKey1", "Command": {"Function": "PopOverlayView"}}],
           "Layout": [{"Name": "Pop", "Type": "Swatch", "Width": 60, "Height": 40, "Left": {"At": "Left"},
                       "Top": {"At": "Top"}, "BackColor": 8421504}]},
     "B": {"MenuPanelLayout": [], "Layout": []}
@@ -263,14 +264,25 @@ TEST_F(ViewStack, KeysTypedReachTheTopLayoutsUnlessTheKeypadIsFrozen) {
     EXPECT_FALSE(ui->filterKeyMessage(character));
 }
 
-TEST_F(ViewStack, AKeyThatReplacesTheTopLayerGoesOnToTheNewTopsMenuPanel) {
+// A pop-up that takes a key and goes leaves nothing for the view below to
+// do with it: closing it with the first soft key does not also press the
+// soft key of the bar it uncovers. Nor does the view a key replaces.
+TEST_F(ViewStack, AKeyThatEndsOrReplacesItsLayerDoesNothingElse) {
     showMainMenu();
-    press(VK_RETURN);  // MainMenu's binding shows Numeric
+    press(VK_UP);  // MainMenu's binding opens A
+    ASSERT_EQ(ui->viewLayers().size(), 2u);
+    press(VK_F5);  // A's binding closes it; the Bar below claims the key too
+    EXPECT_EQ(ui->viewLayers().size(), 1u);
+    EXPECT_TRUE(take(L"key").empty());
+    press(VK_F5);
+    EXPECT_EQ(take(L"key"), std::vector<std::wstring>{L"Bar key 0"}) << "with nothing above, the Bar has it";
+
+    press(VK_RETURN);  // MainMenu's binding shows Numeric, whose panel claims Enter
     ASSERT_EQ(ui->viewLayers().size(), 1u);
     EXPECT_EQ(windowRect(ui->viewLayers()[0]->menuPanelWindow), (RECT{0, 219, 320, 240}));
+    EXPECT_TRUE(take(L"key").empty());
+    press(VK_RETURN);
     EXPECT_EQ(take(L"key"), std::vector<std::wstring>{L"Soft key 8"});
-    press(VK_UP);  // Numeric binds nothing
-    EXPECT_EQ(ui->viewLayers().size(), 1u);
 }
 
 TEST_F(ViewStack, PowerHeldForASecondTellsTheBrainAndAShortPressStepsTheBacklight) {
