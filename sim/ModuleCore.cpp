@@ -271,7 +271,8 @@ std::optional<std::pair<double, double>> ModuleCore::beamPosition() const {
     if (shown < smallest * 0.01) return std::nullopt;
     if (beam) return std::pair{beam->x, beam->y};
     const double t = static_cast<double>(nowMs) / 1000.0;
-    return std::pair{0.5 * std::sin(t * 2 * std::numbers::pi / 7.0), 0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0)};
+    return std::pair{0.5 * std::sin(t * 2 * std::numbers::pi / 7.0),
+                     0.3 * std::sin(t * 2 * std::numbers::pi / 11.0 + 1.0)};
 }
 
 // ---- Firmware -----------------------------------------------------------------------
