@@ -148,6 +148,11 @@ void AmManager::askHead() {
 void AmManager::handle(const FromAmModule::HiResponse& answer) {
     m_headInformation = answer;
     m_headType = answer.typeCode;
+    // What a position head told of itself does not stand for the head now identifying.
+    m_beamCapabilities = DeviceCommand::Bi2Result{};
+    m_positionExtents = DeviceCommand::TwoReals{};
+    m_positionValues = DeviceCommand::TwoReals{std::numeric_limits<double>::quiet_NaN(),
+                                               std::numeric_limits<double>::quiet_NaN()};
     platform::debugPrint(L"Head info:%s S/N:%s name:%s capabilities:%x\r\n", StringUtil::toWide(answer.typeText),
                          StringUtil::toWide(answer.serialNumber), StringUtil::toWide(answer.name), answer.capabilities);
     platform::debugPrint(L"Head type : %s \r\n", sensorTypeName(m_headType));

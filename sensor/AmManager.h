@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -381,7 +382,9 @@ private:
     DeviceCommand::ZeroStatus m_zeroingStatus = DeviceCommand::zeroNotStarted;
     DeviceCommand::Bi2Result m_beamCapabilities;
     DeviceCommand::TwoReals m_positionExtents;
-    DeviceCommand::TwoReals m_positionValues;
+    // NaN until the head answers "QP": no position is known before.
+    DeviceCommand::TwoReals m_positionValues{std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::quiet_NaN()};
     DeviceCommand::BqResult m_kv75Modes;
     DeviceCommand::CqResult m_calibrationRecord;
     std::optional<double> m_responseFactor;

@@ -163,6 +163,35 @@ TEST_F(AmManagerTest, HeadIdentificationDecidesWhatIsAsked) {
     }
 }
 
+TEST_F(AmManagerTest, ThePositionIsKnownOnlyFromTheHeadsQpAnswer) {
+    const struct {
+        const char* ht;
+        const char* qp;  // null: no answer
+        bool known;
+    } cases[] = {
+        {"*BT", "*X 0.12 Y -0.05", true},
+        {"*BT", "*X 0 Y 0", false},  // the head sees no position
+        {"*BT", "?NOT SUPPORTED", false},
+        {"*BT", nullptr, false},
+        {"*NO", nullptr, false},  // never asked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ht) + " / " + (c.qp ? c.qp : "no answer"));
+        Replies replies{{"HT", c.ht}, {"BI2", "*3 0"}, {"BI5", "*10.0 10.0"}, {"VH", "*BT1.02"}};
+        if (c.qp) replies["QP"] = c.qp;
+        ScriptedHead head(replies);
+        EXPECT_EQ(std::isfinite(head.manager.qpValues().first), c.known);
+    }
+    // A head that follows a position head does not inherit its position.
+    ScriptedHead head(Replies{{"HT", "*BT"}, {"QP", "*X 0.12 Y -0.05"}, {"BI5", "*10.0 10.0"}});
+    ASSERT_TRUE(std::isfinite(head.manager.qpValues().first));
+    head.module.replies["HT"] = "*NO";
+    head.manager.reset();
+    head.module.run(head.manager);
+    EXPECT_TRUE(std::isnan(head.manager.qpValues().first));
+    EXPECT_EQ(head.manager.btDistances().first, 0.0);
+}
+
 TEST_F(AmManagerTest, SessionFilter) {
     run();
     events.take();
