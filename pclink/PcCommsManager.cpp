@@ -109,7 +109,6 @@ void PcCommsManager::forward(const std::string& text, const PcRequestOrigin& ori
         answer(PcResponses::analogModuleError, origin);
         return;
     }
-    m_refusedForwards.passed();
     m_forwardsWaiting.push_back(now);
     m_out.sendToAnalogModule(text, origin);
 }

@@ -77,7 +77,6 @@ void PcCommsModule::post(std::unique_ptr<ToPcCommsModule::Message> message, cons
                                  static_cast<std::uint32_t>(m_toModuleQueue.size()));
         return;
     }
-    m_postedStreamDrops.passed();
     {
         std::lock_guard lock(m_mutex);
         ++m_posted;
@@ -388,7 +387,6 @@ void PcCommsModule::send(std::uint32_t commDirect, std::uint32_t requestId, cons
 void PcCommsModule::answerWritten(std::uint32_t commDirect, platform::PortWrite written) {
     switch (written) {
     case platform::PortWrite::queued:
-        m_answerDrops[commDirect].passed();
         break;
     case platform::PortWrite::noRoom:
         if (m_answerDrops[commDirect].dropped())
@@ -408,9 +406,7 @@ void PcCommsModule::sendStream(const std::string& text, std::uint32_t commDirect
     // Stream text that has no room is the one thing shed: whole lines, said
     // once a burst.
     auto shed = [this](std::uint32_t port, bool dropped) {
-        if (!dropped) {
-            m_streamDrops[port].passed();
-        } else if (m_streamDrops[port].dropped()) {
+        if (dropped && m_streamDrops[port].dropped()) {
             platform::debugPrint(L"The %hs PC takes the stream slower than it comes: stream text is dropped\r\n",
                                  port == CommDirectUsb ? "USB" : "RS232");
         }

@@ -65,7 +65,6 @@ void UartRx::threadProc() {
                                              static_cast<std::uint32_t>(maxWaitingLines));
                     continue;
                 }
-                drops.passed();
                 m_lines.write(std::make_unique<Line>(Line{std::move(line), m_port->pcSession()}));
             }
         } catch (const std::exception&) {

@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 // How long what still waits may take to reach the PC when the port closes.
-constexpr std::int64_t closingDrainMs = 400;
+constexpr std::int64_t closingDrainMs = 250;
 // How often a line without a PC is looked at again.
 constexpr std::uint32_t noPcPollMs = 40;
 

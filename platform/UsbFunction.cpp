@@ -27,7 +27,7 @@ constexpr std::int64_t stallLimitMs = 2000;
 // retry their handshake a second later.
 constexpr int listenBacklog = SOMAXCONN;
 // How long what still waits may take to reach the PC when the function closes.
-constexpr std::int64_t closingDrainMs = 300;
+constexpr std::int64_t closingDrainMs = 200;
 
 int listenOn(std::uint32_t port, std::uint16_t& bound, std::string& error) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -112,7 +112,7 @@ TEST_F(ManagerHarness, ModuleWordsBeyondWhatWaitsForTheModuleAreRefusedAtOnce) {
     EXPECT_EQ(send("$AR\r"), Strings{});
     int said = 0;
     for (const auto& line : debug.lines()) said += line.find(L"the next are refused") != std::wstring::npos;
-    EXPECT_EQ(said, 2);  // once for each run of refusals
+    EXPECT_EQ(said, 1);  // once for the run of refusals
 }
 
 TEST_F(ManagerHarness, ExitAnswersThenEndsTheProgramInOrder) {
