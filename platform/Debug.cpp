@@ -239,6 +239,7 @@ std::atomic<bool>& toStderr() {
 }  // namespace
 
 void setDebugToStderr(bool on) { toStderr() = on; }
+bool debugGoesToStderr() { return toStderr(); }
 
 void debugWrite(std::wstring_view text) {
     std::lock_guard lock(sinkMutex());

@@ -86,6 +86,7 @@ void debugPrint(std::wstring_view format, const Args&... args) {
 // Turns the stderr copy on or off (tests turn it off for noisy runs). On by default;
 // the environment variable LPM_QUIET=1 turns it off at start.
 void setDebugToStderr(bool on);
+bool debugGoesToStderr();
 
 // Collects everything written to the debug output, by every thread, while it
 // lives. Captures nest; each sees all output written during its life.

@@ -34,6 +34,26 @@ TEST(Startup, ThreadsAnnounceThemselvesInOrderAndSigintEndsCleanly) {
     EXPECT_EQ(lpm.stop(SIGINT), 0) << lpm.output();
 }
 
+// Standard output and the debug output on one pipe, as on a terminal: the
+// links are said once, and no line names the path the program was built from.
+TEST(Startup, EachStartLineIsSaidOnceAndNoLineNamesABuildPath) {
+    TempFolder data;
+    LpmProcess lpm(data.path());
+    // The RS232 line comes last, after the USB line and its copy, if any.
+    ASSERT_TRUE(lpm.waitFor("RS232 on ")) << lpm.output();
+    ASSERT_TRUE(lpm.waitFor("Thread 'UartRx'")) << lpm.output();
+    EXPECT_EQ(lpm.stop(SIGTERM), 0);
+    const std::string out = lpm.output();
+    auto count = [&out](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("USB on 127.0.0.1:"), 1u) << out;
+    EXPECT_EQ(count("RS232 on "), 1u) << out;
+    EXPECT_EQ(out.find(LPM_SOURCE_DIR), std::string::npos) << out;
+}
+
 TEST(Startup, TimingReportEveryFiveSeconds) {
     TempFolder data;
     LpmProcess lpm(data.path());
