@@ -12,6 +12,7 @@
 #include "core/StringManager.h"
 #include "core/Strings.h"
 #include "core/TimeUtil.h"
+#include "platform/Board.h"
 #include "platform/Debug.h"
 #include "screens/ScreenParams.h"
 #include "sensor/MeasuringModeValues.h"
@@ -33,6 +34,8 @@ struct Choice {
 };
 constexpr std::array<Choice, 2> showSettingChoices{{{Strings::Yes, 0}, {Strings::No, 1}}};
 constexpr std::array<Choice, 2> readingLevelChoices{{{Strings::Standard, 0}, {Strings::Changing, 1}}};
+// The three levels that the Power key steps through.
+constexpr std::array<Choice, 3> backlightChoices{{{Strings::LOW, 60}, {Strings::MED, 120}, {Strings::HIGH, 240}}};
 
 // Help on the measuring modes, by head type (0: none).
 std::uint16_t measuringHelp(std::uint32_t head) {
@@ -225,6 +228,30 @@ void SettingsRows::setReadingLevels() {
     send(std::move(params));
 }
 
+void SettingsRows::addBacklightRows(Params& params) {
+    std::vector<Ui::Command> commands;
+    const std::uint32_t current = ConfigurationManager::backlightLevel();
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < backlightChoices.size(); ++i) {
+        commands.emplace_back(StringManager::getString(backlightChoices[i].stringId),
+                              command([this, i] { selectBacklight(i); }));
+        // The stored level, or the next brighter one.
+        if (current > (i == 0 ? 0 : backlightChoices[i - 1].flag)) index = i;
+    }
+    params.push_back(D::BacklightValue.value(commands[index].caption));
+    params.push_back(D::BacklightIndex.value(static_cast<double>(index)));
+    params.push_back(D::BacklightCommands.value(std::move(commands)));
+}
+
+void SettingsRows::selectBacklight(std::size_t index) {
+    if (index >= backlightChoices.size()) return;
+    const std::uint32_t level = backlightChoices[index].flag;
+    ConfigurationManager::setBacklightLevel(level);
+    platform::board().setBacklightLevel(level);
+    send({D::BacklightValue.value(StringManager::getString(backlightChoices[index].stringId)),
+          D::BacklightIndex.value(static_cast<double>(index))});
+}
+
 void SettingsRows::addDateTimeRows(Params& params) {
     params.push_back(I::SetDateTime.value(Ui::Command(L"", command([this] { setDateTime(); }))));
     addDateTimeValues(params);
@@ -271,11 +298,14 @@ void SettingsRows::setDateTime() {
 }
 
 void SettingsRows::addLineFrequencyRows(Params& params) {
+    // The flag lets a view hide the row of a module without the setting.
+    params.push_back(I::HasLineFrequency.value(m_owner.out().settings().lineFrequency != nullptr));
     addSettingRows(params, m_owner.out().settings().lineFrequency, I::LineFrequencyValue, I::LineFrequencyCommands,
                    I::LineFrequencyIndex, 0);
 }
 
 void SettingsRows::addAnalogOutputRows(Params& params) {
+    params.push_back(I::HasAnalogOutput.value(m_owner.out().settings().analogOutput != nullptr));
     addSettingRows(params, m_owner.out().settings().analogOutput, I::AnalogOutputValue, I::AnalogOutputCommands,
                    I::AnalogOutputIndex, 0);
 }
@@ -312,6 +342,7 @@ void SettingsRows::addSensorRows(Params& params, bool skipAutomaticRanges) {
     }
 
     std::uint32_t mode = MeasuringModeValues::None;
+    params.push_back(S::HasMeasureMode.value(block.measuringMode != nullptr));
     if (MeasuringModeSetting* setting = block.measuringMode) {
         mode = setting->currentMode();
         params.push_back(S::MeasureMode.value(measuringModeName(mode)));

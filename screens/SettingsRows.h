@@ -29,6 +29,8 @@ public:
     void addBaudRateRows(std::vector<Ui::ScreenParamValue>& params);
     void addShowSettingRows(std::vector<Ui::ScreenParamValue>& params);
     void addReadingLevelRows(std::vector<Ui::ScreenParamValue>& params);
+    // The display's brightness: the levels the Power key steps through.
+    void addBacklightRows(std::vector<Ui::ScreenParamValue>& params);
     void addDateTimeRows(std::vector<Ui::ScreenParamValue>& params);
     void addLineFrequencyRows(std::vector<Ui::ScreenParamValue>& params);
     void addAnalogOutputRows(std::vector<Ui::ScreenParamValue>& params);
@@ -46,6 +48,7 @@ public:
     void selectBaudRate(std::size_t index);
     void selectShowSetting(std::size_t index);
     void selectReadingLevelDisplay(std::size_t index);
+    void selectBacklight(std::size_t index);
     void setReadingLevels();
     void setDateTime();
     void refreshDateTime();

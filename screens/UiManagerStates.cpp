@@ -14,6 +14,8 @@
 #include "screens/UiManagerPassFailScreenState.h"
 #include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerPositionScreenState.h"
+#include "screens/UiManagerSensorSettingsScreenState.h"
+#include "screens/UiManagerSetupScreenStates.h"
 #include "screens/UiManagerStabilityScreenState.h"
 #include "screens/UiManagerStandInState.h"
 #include "screens/UiManagerZeroScreenState.h"
@@ -53,11 +55,11 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::diagnostic, standIn(M::DiagnosticScreen)},
         {S::lcd, make<UiManagerLcdScreenState>()},
         {S::internalScreen, make<UiManagerInternalScreenState>()},
-        {S::instrumentSettings, standIn(M::SetupScreen)},
-        {S::displaySettings, standIn(M::SetupScreen)},
-        {S::sensorSettings, standIn(M::SetupScreen)},
+        {S::instrumentSettings, make<UiManagerInstrumentSettingsScreenState>()},
+        {S::displaySettings, make<UiManagerDisplaySettingsScreenState>()},
+        {S::sensorSettings, make<UiManagerSensorSettingsScreenState>()},
         {S::functionSettings, standIn(M::MeasurementScreen)},
-        {S::vtSetup, standIn(M::SetupScreen)},
+        {S::vtSetup, make<UiManagerVantorelSetupScreenState>()},
         {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
         {S::responseGetReading, standIn(M::MeasurementScreen)},
         {S::pcControl, make<UiManagerPcControlState>()},

@@ -355,19 +355,28 @@ TEST_F(SettingsDrawingTest, ValuesAloneAreCentredAndTheSelectedOneIsBoxed) {
 }
 
 TEST_F(SettingsDrawingTest, DisabledRowsUseTheDisabledColourOnlyWhenOneIsGiven) {
+    // The value beside the box is drawn in the row's own colour: in the
+    // box's colour it would vanish on the background.
     struct Case {
         bool withColour;
         bool selected;
-        platform::COLORREF text;
-    } cases[] = {{true, true, 0x808080}, {true, false, 0x808080}, {false, true, 0xFFFFFF}, {false, false, fore}};
+        platform::COLORREF label;
+        platform::COLORREF value;
+    } cases[] = {{true, true, 0x808080, 0x808080},
+                 {true, false, 0x808080, 0x808080},
+                 {false, true, 0xFFFFFF, fore},
+                 {false, false, fore, fore}};
     for (const Case& c : cases) {
         const std::string colour = c.withColour ? R"("DisabledColor": {"R": 128, "G": 128, "B": 128}, )" : "";
-        settings("{" + colour + R"("Font": {"Height": 14}, "Settings": [{"Name": "On:"}, {"Name": "Off:", "IsEnabled": false}]})");
+        settings("{" + colour +
+                 R"("Font": {"Height": 14}, "Settings": [{"Name": "On:"}, {"Name": "Off:", "Value": "9", "IsEnabled": false}]})");
         if (c.selected) element->handleKey(DOWN);
         const auto records = drawn(RECT{0, 0, 200, 32});
         const platform::TextRecord* off = find(records, L"Off:");
-        ASSERT_TRUE(off);
-        EXPECT_EQ(off->textColour, c.text) << c.withColour << c.selected;
+        const platform::TextRecord* value = find(records, L"9");
+        ASSERT_TRUE(off && value);
+        EXPECT_EQ(off->textColour, c.label) << c.withColour << c.selected;
+        EXPECT_EQ(value->textColour, c.value) << c.withColour << c.selected;
         EXPECT_EQ((off->flags & ETO_OPAQUE) != 0, c.selected);
     }
 }

@@ -45,6 +45,8 @@ std::string narrow(const std::wstring& text) { return platform::toUtf8(text); }
 // What a view uses, its templates' included.
 struct Uses {
     std::set<std::wstring> binds, resources, templates, keys;
+    // Properties the view's own commands make ("SetProperty"), which it may bind.
+    std::set<std::wstring> ownProperties;
     std::set<std::wstring> setScreens, setViews, overlays;
 };
 
@@ -73,6 +75,8 @@ void collect(const Json::Value& value, Uses& uses, std::set<std::wstring>& follo
         if (*function == L"SetScreen" && screen) uses.setScreens.insert(*screen);
         if (*function == L"SetView" && view) uses.setViews.insert(*view);
         if (*function == L"PushOverlayView" && view) uses.overlays.insert(*view);
+        if (const std::wstring* property = text(L"Name"); *function == L"SetProperty" && property)
+            uses.ownProperties.insert(*property);
     }
     if (const auto* keys = value.find(L"Keys"); keys && keys->is<Json::Array>())
         for (const auto& entry : *keys->getIf<Json::Array>())
@@ -249,7 +253,7 @@ TEST(GuiJson, ViewsBindOnlyTheParametersOfTheirScreens) {
         const auto parameters = parametersOf(screen);
         const Uses uses = usesOf(view);
         for (const auto& bind : uses.binds)
-            EXPECT_TRUE(bind == keypadFreeze || parameters.contains(bind))
+            EXPECT_TRUE(bind == keypadFreeze || parameters.contains(bind) || uses.ownProperties.contains(bind))
                 << narrow(name) << " binds " << narrow(bind) << ", which its screen does not send";
         for (const auto& overlay : uses.overlays) overlayParameters[overlay].insert(parameters.begin(), parameters.end());
     }

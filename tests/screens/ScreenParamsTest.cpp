@@ -13,7 +13,7 @@ namespace P = Ui::Params;
 
 TEST(ScreenParams, TheListHoldsEveryParameterOnceInItsGroup) {
     const auto& rows = P::table();
-    EXPECT_EQ(rows.size(), 488u);
+    EXPECT_EQ(rows.size(), 494u);
     std::set<std::pair<P::Group, std::wstring>> seen;
     for (const auto& row : rows)
         EXPECT_TRUE(seen.insert({row.group, row.name}).second) << P::groupName(row.group) << " " << row.name;

@@ -503,9 +503,10 @@ void ScriptSettingsElement::draw(platform::HDC dc, const RECT& rect) {
                 Row& row = *column.rows[i];
                 const bool enabled = currentValue(row.isEnabled, true);
                 const bool isSelected = &row == selected;
-                platform::COLORREF colour = fore;
-                if (!enabled && hasDisabled) colour = disabled;
-                else if (isSelected) colour = back;
+                // The label of the selected row is drawn on its box; its value
+                // beside the box keeps the row's own colour.
+                const platform::COLORREF own = !enabled && hasDisabled ? disabled : fore;
+                const platform::COLORREF colour = isSelected && (enabled || !hasDisabled) ? back : own;
                 const cegui::TextColor rowColour(dc, colour);
                 if (!labels[i].empty()) {
                     const POINT at{x + LABEL_INSET, y + y0};
@@ -515,7 +516,10 @@ void ScriptSettingsElement::draw(platform::HDC dc, const RECT& rect) {
                     } else {
                         cegui::extTextOut(dc, labels[i], at);
                     }
-                    if (!values[i].empty()) cegui::extTextOut(dc, values[i], POINT{valueX, y + y0});
+                    if (!values[i].empty()) {
+                        const cegui::TextColor valueColour(dc, own);
+                        cegui::extTextOut(dc, values[i], POINT{valueX, y + y0});
+                    }
                     row.valueX = valueX - rect.left;
                     row.valueY = y - rect.top;
                 } else {
