@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../tests/support/RecordingUiManagerOut.h"
+#include "ToTheUi.h"
 #include "cegui/Drawing.h"
 #include "cegui/Instance.h"
 #include "cegui/MemoryDc.h"
@@ -123,16 +124,7 @@ void BM_NumericReadingUpdate(benchmark::State& state) {
     out.answers.settings.range = &range;
     out.answers.readingUnits = L"W";
     out.answers.currentRangeScale.value = out.answers.currentRangeScale.rawValue = 3.0;
-    UiManager manager(out, [&ui](const ToUiModule::Message& m) {
-        std::unique_ptr<ToUiModule::Message> copy;
-        if (const auto* s = dynamic_cast<const ToUiModule::SetScreen*>(&m))
-            copy = std::make_unique<ToUiModule::SetScreen>(s->screen, s->params);
-        else if (const auto* p = dynamic_cast<const ToUiModule::SetScreenParams*>(&m))
-            copy = std::make_unique<ToUiModule::SetScreenParams>(p->params);
-        if (!copy) return;
-        copy->sequence = m.sequence;
-        ui.postMessage(copy);
-    });
+    UiManager manager(out, [&ui](const ToUiModule::Message& m) { postCopy(ui, m); });
     manager.setState(std::make_unique<UiManagerNumericScreenState>(manager));
     ui.serve(0);
     double value = 1.0;

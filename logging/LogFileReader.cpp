@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/StringUtil.h"
 #include "logging/LogFileKeys.h"
@@ -196,20 +197,41 @@ bool Pages::first() {
     return true;
 }
 
+// Counts lines by their line feeds a block at a time: a long log is read
+// at the speed of the drive, not line by line.
 bool Pages::learnOffsets(std::uint64_t limit) {
-    m_file.seek(m_offsets.back());
+    std::uint64_t position = m_offsets.back();
+    m_file.seek(position);
     std::uint64_t count = 0;
-    bool end = false;
+    bool partial = false;  // bytes after the last line feed
+    std::vector<char> block(1 << 16);
     while (count < limit) {
-        if (!m_file.readLine(m_line, lineLengthLimit)) {
-            end = true;
-            break;
+        const long long n = m_file.read(block.data(), block.size());
+        if (n <= 0) {
+            // A last line without its line feed counts too.
+            if (partial && ++count % linesPerPage == 0) m_offsets.push_back(position);
+            if (count % linesPerPage == 0 && m_offsets.size() > 1) m_offsets.pop_back();
+            return true;
         }
-        if (++count % linesPerPage == 0) m_offsets.push_back(m_file.position());
+        const char* p = block.data();
+        const char* const end = p + n;
+        while (count < limit) {
+            const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (!found) {
+                partial = partial || p < end;
+                position += static_cast<std::uint64_t>(end - p);
+                break;
+            }
+            const char* next = static_cast<const char*>(found) + 1;
+            position += static_cast<std::uint64_t>(next - p);
+            p = next;
+            partial = false;
+            if (++count % linesPerPage == 0) m_offsets.push_back(position);
+        }
     }
     // An offset at the end of the file marks an empty page.
     if (count % linesPerPage == 0 && m_offsets.size() > 1) m_offsets.pop_back();
-    return end;
+    return false;
 }
 
 bool Pages::last() {

@@ -33,13 +33,17 @@ Ui::Command UiManagerAbsolutePositionScreenState::persistCommand() const {
     return Ui::Command(StringManager::getString(Strings::Persist), m_persistence, m_persistCommandId);
 }
 
-void UiManagerAbsolutePositionScreenState::show() {
-    refreshExponents();
-    std::vector<Ui::ScreenParamValue> params;
+void UiManagerAbsolutePositionScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addTrackParams(params);
     params.push_back(A::ZoomFactor.value(zoomSteps[m_zoomIndex].factor));
     params.push_back(A::ShowPersistence.value(m_persistence));
     params.push_back(A::PersistCommand.value(persistCommand()));
+}
+
+void UiManagerAbsolutePositionScreenState::show() {
+    refreshExponents();
+    std::vector<Ui::ScreenParamValue> params;
+    addScreenParams(params);
     const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
     showScreen(std::make_unique<ToUiModule::SetScreen>(
         Ui::screenFromName(full ? L"AbsolutePosition" : L"VTAbsolutePosition"), std::move(params)));

@@ -18,6 +18,7 @@ public:
     explicit UiManagerAbsolutePositionScreenState(UiManager& manager);
 
     void show() override;
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     void readingUpdated() override;
     void positionUpdated() override;
     void calculationsChanged() override;

@@ -7,7 +7,7 @@
 void UiManagerBargraphScreenState::show() {
     refreshExponents();
     std::vector<Ui::ScreenParamValue> params;
-    addCommonParams(params);
+    addScreenParams(params);
     const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(full ? L"BarChart" : L"VTBarChart"),
                                                        std::move(params)));

@@ -47,6 +47,9 @@ public:
     virtual void updateReading(std::vector<Ui::ScreenParamValue>& params);
     // Graph screens clear their history here.
     virtual void resetGraph() {}
+    // The parameters of the screen's own view (its logging variant shows
+    // them too): the common ones, and those of the screen's kind.
+    virtual void addScreenParams(std::vector<Ui::ScreenParamValue>& params) { addCommonParams(params); }
 
     FormattedValue formatReading(double value, int rule);
     std::wstring valueText(double value);

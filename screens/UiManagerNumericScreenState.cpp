@@ -29,12 +29,16 @@ void UiManagerNumericScreenState::exit() {
     out().setShowTotal(false);
 }
 
-void UiManagerNumericScreenState::show() {
-    refreshExponents();
-    std::vector<Ui::ScreenParamValue> params;
+void UiManagerNumericScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addCommonParams(params);
     params.push_back(N::ResetCommand.value(
         Ui::Command(StringManager::getString(Strings::Reset), false, addCommand([this] { out().resetStatistics(); }))));
+}
+
+void UiManagerNumericScreenState::show() {
+    refreshExponents();
+    std::vector<Ui::ScreenParamValue> params;
+    addScreenParams(params);
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Numeric"), std::move(params)));
     ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
 }

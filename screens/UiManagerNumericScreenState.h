@@ -18,6 +18,7 @@ public:
     void readingUpdated() override;
     void settingsChanged() override;
     void updateReading(std::vector<Ui::ScreenParamValue>& params) override;
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
 
     // 999 as "999", 1000 as "1.000k".
     static std::wstring countText(std::int64_t n);

@@ -136,9 +136,7 @@ void UiManagerPassFailScreenState::enter() {
     m_showReadingLevel = false;
 }
 
-void UiManagerPassFailScreenState::show() {
-    refreshExponents();
-    Params params;
+void UiManagerPassFailScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addCommonParams(params);
     const bool dbm = dbmMode();
     double l = ConfigurationManager::passFailLowerLimit();
@@ -171,6 +169,12 @@ void UiManagerPassFailScreenState::show() {
     params.push_back(P::UpperCommand.value(Ui::Command(L"", false, addCommand([this] { setLimit(upper()); }))));
     params.push_back(P::OnCancelEditLimit.value(Ui::Command(L"", false, addCommand([this] { cancelEdit(); }))));
     params.push_back(R::NumericReadingLevel.value(1.0));
+}
+
+void UiManagerPassFailScreenState::show() {
+    refreshExponents();
+    Params params;
+    addScreenParams(params);
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"PassFail"), std::move(params)));
     ConfigurationManager::setMeasurementScreen(ReadingScreen::passFail);
 }

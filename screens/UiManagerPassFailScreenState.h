@@ -32,6 +32,7 @@ public:
     void handleScreenParamChanged(const FromUiModule::ScreenParamChanged& message) override;
     void enter() override;
     void show() override;
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     void readingUpdated() override;
 
     std::wstring limitText(double v);

@@ -16,9 +16,7 @@ Ui::Command UiManagerPositionScreenState::centerCommand() {
     return Ui::Command(StringManager::getString(Strings::Center), m_center, addCommand([this] { toggleCenter(); }));
 }
 
-void UiManagerPositionScreenState::show() {
-    refreshExponents();
-    std::vector<Ui::ScreenParamValue> params;
+void UiManagerPositionScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addTrackParams(params);
     params.push_back(P::ReadingX.value(NaN));
     params.push_back(P::ReadingY.value(NaN));
@@ -27,6 +25,12 @@ void UiManagerPositionScreenState::show() {
     params.push_back(P::HasSize.value(m_hasSize));
     params.push_back(P::ShowCenter.value(m_center));
     params.push_back(P::CenterCommand.value(centerCommand()));
+}
+
+void UiManagerPositionScreenState::show() {
+    refreshExponents();
+    std::vector<Ui::ScreenParamValue> params;
+    addScreenParams(params);
     const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(full ? L"Position" : L"VTPosition"),
                                                        std::move(params)));

@@ -12,6 +12,7 @@ public:
     explicit UiManagerPositionScreenState(UiManager& manager) : UiManagerTrackScreenState(manager) {}
 
     void show() override;
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     void readingUpdated() override;
     void positionUpdated() override;
 

@@ -38,9 +38,7 @@ double UiManagerStabilityScreenState::deviation(double sum, double sumOfSquares,
     return std::sqrt(std::fabs(sumOfSquares - sum * sum / n) / (n - 1));
 }
 
-void UiManagerStabilityScreenState::show() {
-    refreshExponents();
-    Params params;
+void UiManagerStabilityScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addTrackParams(params);
     const Ui::ScreenParam<Ui::Command>* commands[5] = {&S::Duration1Command, &S::Duration2Command,
                                                         &S::Duration3Command, &S::Duration4Command,
@@ -59,6 +57,12 @@ void UiManagerStabilityScreenState::show() {
     params.push_back(P::ReadingX.value(NaN));
     params.push_back(P::ReadingY.value(NaN));
     params.push_back(S::PeriodCaption.value(periodCaption(1)));
+}
+
+void UiManagerStabilityScreenState::show() {
+    refreshExponents();
+    Params params;
+    addScreenParams(params);
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(L"Stability"), std::move(params)));
     ConfigurationManager::setPositionScreen(6);
 }

@@ -20,6 +20,7 @@ public:
     explicit UiManagerStabilityScreenState(UiManager& manager) : UiManagerTrackScreenState(manager) {}
 
     void show() override;
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     void positionUpdated() override;
     void resetGraph() override;
 

@@ -3,12 +3,17 @@
 #include <functional>
 #include <map>
 
+#include "core/ConfigurationManager.h"
+#include "core/ReadingScreenCode.h"
 #include "screens/UiManagerAbsolutePositionScreenState.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
 #include "screens/UiManagerExposureScreenStates.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
+#include "screens/UiManagerLogFilesScreenState.h"
+#include "screens/UiManagerLogScreenState.h"
+#include "screens/UiManagerLogSettingsScreenState.h"
 #include "screens/UiManagerMainMenuScreenState.h"
 #include "screens/UiManagerNumericScreenState.h"
 #include "screens/UiManagerPassFailScreenState.h"
@@ -19,6 +24,8 @@
 #include "screens/UiManagerStabilityScreenState.h"
 #include "screens/UiManagerStandInState.h"
 #include "screens/UiManagerZeroScreenState.h"
+#include "sensor/MeasuringModeValues.h"
+#include "sensor/Setting.h"
 
 namespace {
 
@@ -63,8 +70,8 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
         {S::responseGetReading, standIn(M::MeasurementScreen)},
         {S::pcControl, make<UiManagerPcControlState>()},
-        {S::logSettings, standIn(M::InitializationScreen)},
-        {S::logFiles, standIn(M::InternalScreen)},
+        {S::logSettings, make<UiManagerLogSettingsScreenState>()},
+        {S::logFiles, make<UiManagerLogFilesScreenState>()},
         {S::numeric, make<UiManagerNumericScreenState>()},
         {S::passFail, make<UiManagerPassFailScreenState>()},
         {S::mainMenu, make<UiManagerMainMenuScreenState>()},
@@ -73,7 +80,66 @@ const std::map<Ui::Screen, Factory>& factories() {
     return table;
 }
 
+// The logging variants, made by the log settings screen's Start.
+const std::map<Ui::Screen, Factory>& loggingFactories() {
+    namespace S = Ui::Screens;
+    const auto reading = standIn(UiManager::MeasurementScreen);
+    static const std::map<Ui::Screen, Factory> table{
+        {S::logBarChart, make<UiManagerLogScreenState<UiManagerBargraphScreenState, S::logBarChart>>()},
+        {S::logNeedle, reading},
+        {S::logLineGraph, reading},
+        {S::logNumeric, make<UiManagerLogScreenState<UiManagerNumericScreenState, S::logNumeric>>()},
+        {S::logPassFail, make<UiManagerLogScreenState<UiManagerPassFailScreenState, S::logPassFail>>()},
+        {S::logPulseChart, reading},
+        {S::logPosition, make<UiManagerLogScreenState<UiManagerPositionScreenState, S::logPosition>>()},
+        {S::logAbsolutePosition,
+         make<UiManagerLogScreenState<UiManagerAbsolutePositionScreenState, S::logAbsolutePosition>>()},
+        {S::logStability, make<UiManagerLogScreenState<UiManagerStabilityScreenState, S::logStability>>()},
+    };
+    return table;
+}
+
 }  // namespace
+
+std::optional<Ui::Screen> loggingScreen(const MeasuringModeSetting* mode) {
+    namespace S = Ui::Screens;
+    using namespace MeasuringModeValues;
+    if (!mode) return S::logLineGraph;
+    switch (mode->currentMode()) {
+    case Power:
+    case Energy:
+    case Lux:
+    case FootCandles:
+    case Irradiance:
+    case Hold:
+    case Continuous:
+    case Lumens:
+    case PulsedPower:
+    case LowFrequencyPower:
+        switch (ConfigurationManager::measurementScreen()) {
+        case ReadingScreen::needle: return S::logNeedle;
+        case ReadingScreen::lineGraph: return S::logLineGraph;
+        case ReadingScreen::numeric: return S::logNumeric;
+        case ReadingScreen::passFail: return S::logPassFail;
+        case ReadingScreen::pulseChart: return S::logPulseChart;
+        default: return S::logBarChart;
+        }
+    case Track:
+        switch (ConfigurationManager::positionScreen()) {
+        case ReadingScreen::absolutePosition: return S::logAbsolutePosition;
+        case ReadingScreen::stability: return S::logStability;
+        default: return S::logPosition;
+        }
+    default: return std::nullopt;
+    }
+}
+
+std::unique_ptr<UiManager::State> newLoggingState(UiManager& manager, Ui::Screen logScreen) {
+    const auto& table = loggingFactories();
+    const auto found = table.find(logScreen);
+    if (found == table.end()) return nullptr;
+    return found->second(manager, logScreen);
+}
 
 std::unique_ptr<UiManager::State> newScreenState(UiManager& manager, Ui::Screen screen) {
     const auto& table = factories();

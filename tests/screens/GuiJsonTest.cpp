@@ -18,6 +18,7 @@
 #include "core/ReadingScreenCode.h"
 #include "platform/Utf8.h"
 #include "screens/ScreenParams.h"
+#include "screens/UiManagerStates.h"
 #include "ui/Json.h"
 
 namespace {
@@ -220,6 +221,27 @@ protected:
                         out.answers.hasPosition = hasPosition;
                         ui->showMeasurementScreen();
                     }
+        // The log screens with a drive: the settings, the files and one of them in the viewer, and each
+        // logging screen with a log that starts and ends, ends with the drive gone, or cannot start.
+        setModes({2});
+        out.answers.logFolder = out.answers.nextLogFileName = true;
+        out.answers.logFolderText = L"\\Removable Disk\\Log Files";
+        out.answers.nextLogFileNameText = L"\\Removable Disk\\Log Files\\1_01.txt";
+        out.answers.logFiles = {L"1_01.txt"};
+        request(L"LogSettings");
+        request(L"LogFiles");
+        choose(lastScreen().get<Ui::Command>(L"OpenFile").commandId);
+        for (Ui::Screen s = 0; s < Ui::screenCount; ++s) {
+            for (bool starts : {true, false}) {
+                out.answers.startLogging = starts;
+                std::unique_ptr<UiManager::State> logging = newLoggingState(*ui, s);
+                if (!logging) break;
+                ui->setState(std::move(logging));
+                CChannelsLog::Status ended;
+                ended.driveRemoved = !starts;
+                ui->loggingStatusChanged(ended);
+            }
+        }
         // The calibration-due screen after the initialisation screen.
         out.answers.instrumentCalibrationDueDate = TimeUtil::Date(2020, TimeUtil::january, 1);
         ui->showInitializationScreen();

@@ -163,6 +163,10 @@ TEST_F(UiManagerState, ScreenRequestsOpenTheirStatesAndOthersAreIgnored) {
     setModes({2});
     setEdition(2);  // the full feature set's bar graph view
     ConfigurationManager::setMeasurementScreen(ReadingScreen::numeric);
+    // A drive to log to: the log screens show their views.
+    out.answers.logFolder = out.answers.nextLogFileName = true;
+    out.answers.logFolderText = L"\\Removable Disk\\Log Files";
+    out.answers.nextLogFileNameText = L"\\Removable Disk\\Log Files\\1_01.txt";
     const std::pair<const wchar_t*, std::uint32_t> opened[] = {
         {L"Initializing", 1}, {L"CalibrationDue", 3}, {L"Zeroing", 4}, {L"Battery", 6}, {L"BarChart", 2},
         {L"Needle", 2}, {L"Position", 2}, {L"AbsolutePosition", 2}, {L"LineGraph", 2}, {L"Stability", 2},

@@ -5,6 +5,7 @@
 // stores its value there, so that what a screen set reads back. Timers run
 // on the platform clock (a fake one in tests) when the test fires them.
 
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -86,6 +87,8 @@ public:
     Answers answers;
     std::vector<std::string> calls;
     CChannelsLog::Status reportedLogStatus{};
+    // What the Brain does when a log is stopped (it reports the final status).
+    std::function<void(std::uint32_t)> onStopLogging;
 
     // The calls since the last take.
     std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
@@ -212,7 +215,10 @@ public:
         record("startLogging");
         return answers.startLogging;
     }
-    void stopLogging(std::uint32_t reason) override { record("stopLogging", reason); }
+    void stopLogging(std::uint32_t reason) override {
+        record("stopLogging", reason);
+        if (onStopLogging) onStopLogging(reason);
+    }
     bool nextLogFileName(std::wstring& name) override {
         name = answers.nextLogFileName ? answers.nextLogFileNameText : std::wstring();
         return answers.nextLogFileName;
