@@ -115,7 +115,7 @@ bool AnalogModule::transact(std::string_view command, char* answer, std::size_t 
     bool fail = false;
     {
         std::lock_guard lock(m_mutex);
-        m_transcript.emplace_back(command);
+        m_transcript.push_back(std::string(command));
         if (!m_core.powered) {
             platform::setLastError(platform::ERROR_DEVICE_NOT_CONNECTED);
             return false;
@@ -335,7 +335,7 @@ void AnalogModule::injectStreamText(const std::string& text) {
 
 std::vector<std::string> AnalogModule::transcript() const {
     std::lock_guard lock(m_mutex);
-    return m_transcript;
+    return {m_transcript.begin(), m_transcript.end()};
 }
 
 void AnalogModule::clearTranscript() {
@@ -345,12 +345,12 @@ void AnalogModule::clearTranscript() {
 
 std::vector<bool> AnalogModule::powerLog() const {
     std::lock_guard lock(m_mutex);
-    return m_powerLog;
+    return {m_powerLog.begin(), m_powerLog.end()};
 }
 
 std::vector<bool> AnalogModule::streamingLog() const {
     std::lock_guard lock(m_mutex);
-    return m_streamingLog;
+    return {m_streamingLog.begin(), m_streamingLog.end()};
 }
 
 bool AnalogModule::powered() const {

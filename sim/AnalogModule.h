@@ -14,6 +14,7 @@
 // module's state is sim/ModuleCore.h, its answers sim/CommandAnswers.h and
 // sim/BootLoader.h, its stream lines sim/StreamLines.h.
 
+#include <boost/circular_buffer.hpp>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -93,8 +94,11 @@ public:
     // After its restart the boot loader stays, whatever was written.
     void stayInBootLoader(bool stay);
 
-    // Inspection.
-    std::vector<std::string> transcript() const;  // every command received, byte for byte
+    // Inspection. The records keep the latest entries only: the module runs for
+    // the life of the program, and a PC can forward it commands without end.
+    static constexpr std::size_t recordLimit = 10000;
+    // The latest commands received (at most recordLimit), byte for byte.
+    std::vector<std::string> transcript() const;
     void clearTranscript();
     std::vector<bool> powerLog() const;
     std::vector<bool> streamingLog() const;
@@ -131,9 +135,9 @@ private:
     };
     std::map<std::string, Override> m_overrides;
     std::map<std::string, int> m_failWords;
-    std::vector<std::string> m_transcript;
-    std::vector<bool> m_powerLog;
-    std::vector<bool> m_streamingLog;
+    boost::circular_buffer<std::string> m_transcript{recordLimit};
+    boost::circular_buffer<bool> m_powerLog{recordLimit};
+    boost::circular_buffer<bool> m_streamingLog{recordLimit};
 
     platform::Event m_stopClock{platform::Event::Reset::Manual};
     platform::Thread m_clock;

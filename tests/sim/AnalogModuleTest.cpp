@@ -324,6 +324,14 @@ TEST_F(Powered, TranscriptHoldsEveryCommandByteForByte) {
     EXPECT_EQ(module.streamingLog(), (std::vector<bool>{true}));
 }
 
+TEST_F(Powered, TheTranscriptKeepsTheLatestCommandsOnly) {
+    for (std::size_t i = 0; i < AnalogModule::recordLimit + 5; ++i) ask(module, "$VE " + std::to_string(i) + "\n");
+    const auto transcript = module.transcript();
+    ASSERT_EQ(transcript.size(), AnalogModule::recordLimit);
+    EXPECT_EQ(transcript.front(), "$VE 5\n");
+    EXPECT_EQ(transcript.back(), "$VE " + std::to_string(AnalogModule::recordLimit + 4) + "\n");
+}
+
 TEST_F(Powered, PluggingAHeadRaisesSensorChanged) {
     module.unplug();
     EXPECT_EQ(module.pendingFlags(), sim::flagSensorChanged);
