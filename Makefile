@@ -28,9 +28,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
-# The optimised configuration, built only: g++ warns differently at -O3.
+# The optimised configuration of the program, its tools and benchmarks,
+# built only: g++ warns differently at -O3. The tests are built and run by
+# every other configuration.
 check-release: deps
-	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLPM_TESTS=OFF
 	cmake --build build-release -j $(JOBS)
 
 # ASan + UBSan over every test, TSan over every test, then a short fuzz run.
