@@ -7,7 +7,9 @@
 #include "core/ReadingScreenCode.h"
 #include "screens/UiManagerAbsolutePositionScreenState.h"
 #include "screens/UiManagerBargraphScreenState.h"
+#include "screens/UiManagerBatteryScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
+#include "screens/UiManagerDiagnosticScreenState.h"
 #include "screens/UiManagerExposureScreenStates.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
@@ -50,7 +52,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::initializing, make<UiManagerInitializationState>()},
         {S::calibrationDue, make<UiManagerCalibrationDueScreenState>()},
         {S::zeroing, make<UiManagerZeroScreenState>()},
-        {S::battery, standIn(M::BatteryScreen)},
+        {S::battery, make<UiManagerBatteryScreenState>()},
         {S::barChart, make<UiManagerBargraphScreenState>()},
         {S::needle, standIn(M::MeasurementScreen)},
         {S::position, make<UiManagerPositionScreenState>()},
@@ -59,7 +61,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::stability, make<UiManagerStabilityScreenState>()},
         {S::exposure, make<UiManagerExposureScreenState>()},
         {S::dosage, make<UiManagerDosageScreenState>()},
-        {S::diagnostic, standIn(M::DiagnosticScreen)},
+        {S::diagnostic, make<UiManagerDiagnosticScreenState>()},
         {S::lcd, make<UiManagerLcdScreenState>()},
         {S::internalScreen, make<UiManagerInternalScreenState>()},
         {S::instrumentSettings, make<UiManagerInstrumentSettingsScreenState>()},

@@ -236,7 +236,7 @@ TEST_F(UiManagerScreens, ReadingScreensRunTheMeasurementWhileShown) {
     setModes({2});
     ui->showMeasurementScreen();
     EXPECT_EQ(out.takeCalls(), std::vector<std::string>{"startMeasurement(1)"});
-    ui->showScreen(UiManager::BatteryScreen);
+    ui->showScreen(UiManager::InternalScreen);
     EXPECT_EQ(out.takeCalls(), std::vector<std::string>{"stopMeasurement"});
     ui.reset();
     EXPECT_TRUE(out.takeCalls().empty());
