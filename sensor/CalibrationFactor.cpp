@@ -13,6 +13,7 @@ namespace {
 
 // The module takes a factor as 10000 times its value.
 constexpr std::int32_t factorScale = 10000;
+constexpr double unitTolerance = 1e-6;
 constexpr std::int32_t largestRaw = 20000;
 constexpr std::int32_t smallestCqRaw = 2;
 constexpr std::int32_t smallestRqRaw = 1;
@@ -38,7 +39,9 @@ double AmManager::ThermoOverallFactor::sensitivity() const {
 // A factor outside what the head accepts is refused, not replaced: writing
 // 1.0 in its place (and saving it) would lose the head's calibration.
 bool AmManager::writeFactor(FactorKind kind, double factor, bool save) {
-    const std::int32_t raw = core::saturatingCast<std::int32_t>(factor * factorScale, 0);
+    // Truncated to the module's units, but a factor of four decimals whose
+    // double lies a hair below them (1.0009 is 1.000899999...) keeps its last unit.
+    const std::int32_t raw = core::saturatingCast<std::int32_t>(factor * factorScale + unitTolerance, 0);
     const bool response = kind == FactorKind::response;
     const std::int32_t smallest = response ? smallestRqRaw : smallestCqRaw;
     if (raw < smallest || raw > largestRaw) {

@@ -46,6 +46,9 @@ TEST(CalibrationFactor, AWriteWithinTheBoundsIsSentAndOneOutsideThemRefused) {
         {calThermoOverall, 1.2345, true, {"CQ 1 12345", "HC C"}},
         {calPowerWithLaser, 0.95, true, {"CQ 2 9500", "HC C"}},
         {calThermoOverall, 2.00009, false, {"CQ 1 20000"}},
+        // An edited factor whose double lies just below its last unit keeps that unit.
+        {calThermoOverall, 1 + 9 * 0.0001, false, {"CQ 1 10009"}},
+        {calResponse, 1 + 49 * 0.0001, false, {"RQ 10049"}},
         {calThermoOverall, 2.0001, true, {}},
         {calThermoOverall, 0.0002, false, {"CQ 1 2"}},
         {calThermoOverall, 0.00015, true, {}},  // 1 is below what "CQ" takes
