@@ -11,6 +11,7 @@
 #include "screens/UiManagerCalibrationDueScreenState.h"
 #include "screens/UiManagerDiagnosticScreenState.h"
 #include "screens/UiManagerExposureScreenStates.h"
+#include "screens/UiManagerFunctionSettingsScreenState.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
 #include "screens/UiManagerLogFilesScreenState.h"
@@ -67,7 +68,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::instrumentSettings, make<UiManagerInstrumentSettingsScreenState>()},
         {S::displaySettings, make<UiManagerDisplaySettingsScreenState>()},
         {S::sensorSettings, make<UiManagerSensorSettingsScreenState>()},
-        {S::functionSettings, standIn(M::MeasurementScreen)},
+        {S::functionSettings, make<UiManagerFunctionSettingsScreenState>()},
         {S::vtSetup, make<UiManagerVantorelSetupScreenState>()},
         {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
         {S::responseGetReading, standIn(M::MeasurementScreen)},
