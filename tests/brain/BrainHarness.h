@@ -95,6 +95,9 @@ public:
             EXPECT_TRUE(simulator->plug(head)) << head;
         if (prepare) prepare(*simulator);
         brain = std::make_unique<Brain>();
+        // The simulated drive always answers: a stop waits until the writer
+        // has finished the file, however slowly a checked build runs it.
+        brain->log().setStopTimeoutMs(60'000);
         // The main loop waits no longer than this for a message, whatever
         // the fake clock says of the Brain's own timers.
         m_wake.emplace(*brain);

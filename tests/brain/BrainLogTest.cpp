@@ -20,7 +20,13 @@ namespace {
 
 class BrainLog : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setDataFolder(m_data.path()); }
+    void SetUp() override {
+        platform::setDataFolder(m_data.path());
+        // The drive here always answers: every stop waits until the writer has
+        // finished the file (its statistics, or its deletion) before the test
+        // reads it, however slowly a checked build runs the writer thread.
+        brain.log().setStopTimeoutMs(60'000);
+    }
     void insertDrive(const char* folder) { std::filesystem::create_directories(m_data.path() / folder); }
     std::filesystem::path logs() { return m_data.path() / "removable-disk" / "Log Files"; }
 

@@ -118,7 +118,12 @@ TEST_F(Logging, ALogMadeWithTheKeysIsOnTheDriveAndTheViewerShowsIt) {
     ASSERT_TRUE(pressFor(SK1, "At 20 Readings")) << lpm->output();
     // The log ends by itself after its 20 readings, with the summary.
     ASSERT_TRUE(drawnSince(0, "Total readings: 20", std::chrono::seconds(20))) << lpm->output();
-    const std::string text = file();
+    // A writer slowed down (a loaded machine, a checked build) finishes the
+    // file's statistics just after the summary shows.
+    std::string text = file();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         text.find(";Total:20 ") == std::string::npos && std::chrono::steady_clock::now() < end; text = file())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const logtest::LogFileLines lines(text);
     ASSERT_EQ(lines.data.size(), 20u) << text;
     EXPECT_TRUE(lines.wholeReadingLines());
