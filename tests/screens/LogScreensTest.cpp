@@ -108,7 +108,7 @@ TEST_F(LogScreens, TheSettingsShowTheStoredRecord) {
     stored.interval = 0;
     out.answers.logSettings = stored;
     request(L"LogSettings");
-    const Sent& s = lastScreen();
+    const Sent s = lastScreen();
     EXPECT_EQ(s.screen, L"LogSettings");
     EXPECT_EQ(text(s, L"LogFileName"), L"File name: 123456_07.txt");
     EXPECT_EQ(text(s, L"DiskFreeSpace"), L"Free space: 1GB");
@@ -266,7 +266,7 @@ TEST_F(LogScreens, ALogRunsStopsAndStartsAgainOnItsScreen) {
     choose(commandOf(lastScreen(), L"StartStopCommand"));
     ASSERT_EQ(shown(), L"LogBarChart");
     EXPECT_EQ(calls("startLogging"), 1u);
-    const Sent& screen = lastScreen();
+    const Sent screen = lastScreen();
     EXPECT_EQ(text(screen, L"StopMode"), L"After 25:00:00");
     EXPECT_EQ(text(screen, L"AbortExitCaption"), L"Abort");
     const std::uint32_t startStop = commandOf(screen, L"StartStopCommand");
@@ -285,7 +285,7 @@ TEST_F(LogScreens, ALogRunsStopsAndStartsAgainOnItsScreen) {
     EXPECT_EQ(calls("stopLogging(1)"), 1u);
     EXPECT_EQ(calls("stopMeasurement"), 1u);
     EXPECT_EQ(overlays(L"LogFinished"), 1u);
-    const Sent& summary = lastWith(L"LoggedToFile");
+    const Sent summary = lastWith(L"LoggedToFile");
     EXPECT_EQ(text(summary, L"LoggedToFile"), L"Logged readings to:\n" + final.fileName);
     EXPECT_EQ(text(summary, L"TotalReadings"), L"Total readings: 43");
     EXPECT_EQ(text(summary, L"OverValue"), L"Number of overrange: 2");
@@ -395,7 +395,7 @@ TEST_F(LogFileScreens, TheListAndTheHeaderOfTheSelectedFile) {
     write("b_01.txt", header("77", "-1.5uW"));
     out.answers.logFiles = {L"a_01.txt", L"b_01.txt", L"unreadable.txt"};
     request(L"LogFiles");
-    const Sent& s = lastScreen();
+    const Sent s = lastScreen();
     EXPECT_EQ(s.get<boost::container::vector<Ui::UiString>>(L"Files").size(), 3u);
     EXPECT_EQ(text(s, L"FilesFoundValue"), L"3");
     EXPECT_TRUE(s.get<bool>(L"HasFiles"));
@@ -421,7 +421,7 @@ TEST_F(LogFileScreens, TheListAndTheHeaderOfTheSelectedFile) {
 TEST_F(LogFileScreens, AnEmptyFolderHasNothingToOpen) {
     out.answers.logFiles = {};
     request(L"LogFiles");
-    const Sent& s = lastScreen();
+    const Sent s = lastScreen();
     EXPECT_FALSE(s.get<bool>(L"HasFiles"));
     EXPECT_EQ(text(s, L"FilesFoundValue"), L"0");
     EXPECT_EQ(s.find(L"MaxValue"), nullptr);
@@ -442,7 +442,7 @@ TEST_F(LogFileScreens, TheViewerPagesTenReadings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readings);
         openViewer(log(plainTitle, c.readings));
-        const Sent& first = lastScreen();
+        const Sent first = lastScreen();
         const std::uint32_t next = commandOf(first, L"NextPageCommand");
         EXPECT_EQ(lastText(first, L"Total"), c.readings == 0 ? L"Total: 0" : L"Total: " + std::to_wstring(c.readings));
         for (std::size_t i = 0; i < c.indexes.size(); ++i) {
@@ -476,7 +476,7 @@ TEST_F(LogFileScreens, TheViewerShowsTheColumnsTheTitleAnnounces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         openViewer(log(c.title, 2, c.extra));
-        const Sent& s = lastScreen();
+        const Sent s = lastScreen();
         EXPECT_EQ(text(s, L"Measuring"), L"Power\n-1.500e-03\n-1.500e-03\n") << "Track is shown as Power";
         EXPECT_EQ(text(s, L"TimeStamp"), L"Timestamp\n0.000000\n1.000000\n");
         EXPECT_EQ(s.find(L"Function") != nullptr, c.function);
@@ -502,7 +502,7 @@ TEST_F(LogFileScreens, AFileTheViewerCannotOpenShowsNoData) {
     out.answers.logFiles = {L"gone.txt"};
     request(L"LogFiles");
     choose(commandOf(lastScreen(), L"OpenFile"));
-    const Sent& s = lastScreen();
+    const Sent s = lastScreen();
     ASSERT_EQ(s.screen, L"LogFileViewer");
     EXPECT_EQ(text(s, L"Index"), L"No data to display");
     EXPECT_EQ(lastText(s, L"Total"), L"Total: 0");
