@@ -374,7 +374,18 @@ void SettingsRows::addSensorRows(Params& params, bool skipAutomaticRanges) {
         params.push_back(S::LaserValue.value(current < choices.size() ? choices[current] : std::wstring()));
         std::vector<Ui::Command> commands;
         for (std::uint32_t i = 0; i < choices.size(); ++i)
-            commands.emplace_back(choices[i], command([laser, i] { laser->select(i); }));
+            commands.emplace_back(
+                choices[i], command([this, laser, i] {
+                    laser->select(i);
+                    // The module refuses an entry without a wavelength ("Invalid
+                    // Wavelength"): the list's row goes back to the entry in force,
+                    // which the row beside it names.
+                    const WavelengthSetting::Range* entries = laser->continuousRange();
+                    if (entries && entries->valueAt(i) == 0) {
+                        m_edits.laserIndex = menuIndex(laser->currentIndex(), laser->choices().size());
+                        send({m_owner.bind(S::LaserIndex, m_edits.laserIndex), S::LaserIndexIsSelectable.value(true)});
+                    }
+                }));
         params.push_back(S::LaserCommands.value(std::move(commands)));
         // The laser list's row is written back: the wavelength editor works on it.
         m_edits.laserIndex = menuIndex(current, choices.size());

@@ -305,4 +305,26 @@ TEST_F(SettingsRowsTest, ContinuousWavelengthsAndTheLaserRow) {
     out.answers.settings.wavelength = nullptr;
 }
 
+// Choosing an entry without a wavelength from the list: the module is
+// asked (and refuses), and the list's row goes back to the entry in force,
+// which the row beside it names, rather than staying on the empty entry.
+TEST_F(SettingsRowsTest, AnEntryWithoutAWavelengthLeavesTheListOnTheEntryInForce) {
+    ScriptedHead head({});
+    head.sent();
+    const auto laser = WavelengthSetting::create(head.manager, "*CONTINUOUS 190 20000 1 1064 10.6 532 NONE NONE");
+    out.answers.settings.wavelength = laser.get();
+    show<RowsScreen>();
+    EXPECT_EQ(text(L"LaserValue"), L"1064");
+    edit(L"LaserIndex", 3);  // the menu's bar on the first NONE
+    chooseId(last<std::vector<Ui::Command>>(L"LaserCommands")->at(3).commandId);
+    EXPECT_FALSE(head.sent().empty());
+    EXPECT_EQ(number(L"LaserIndex"), 0);
+    EXPECT_TRUE(*last<bool>(L"LaserIndexIsSelectable"));
+    // A real entry is left to the module's answer.
+    const std::size_t from = sent.size();
+    chooseId(last<std::vector<Ui::Command>>(L"LaserCommands")->at(2).commandId);
+    EXPECT_EQ(countSent(L"LaserIndex", from), 0);
+    out.answers.settings.wavelength = nullptr;
+}
+
 }  // namespace
