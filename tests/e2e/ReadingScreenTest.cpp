@@ -11,6 +11,8 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -59,6 +61,21 @@ void storeSettings(const std::filesystem::path& data, char screen) {
     std::ofstream(data / "eeprom.bin", std::ios::binary) << eeprom;
 }
 
+// The program's USB link, once it said where it is; null when it did not.
+std::unique_ptr<lpmtest::PcUsbClient> connectUsb(LpmProcess& lpm) {
+    if (!lpm.waitFor("RS232 on /dev/")) return nullptr;
+    const auto links = lpmtest::findPcLinkEndpoints(lpm.output());
+    return links ? std::make_unique<lpmtest::PcUsbClient>(links->usbPort) : nullptr;
+}
+
+// Keys pressed by the PC, each answered, with time for the screen to follow.
+void pressKeys(lpmtest::PcUsbClient& pc, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        ASSERT_EQ(pc.request(key).value_or(""), "*") << key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 }  // namespace
 
 TEST(ReadingScreen, TheNumericScreenDrawsTheReadingAsTheLaserSteps) {
@@ -104,18 +121,13 @@ TEST(ReadingScreen, TheKeypadChoosesAnotherGraphType) {
     TempFolder data;
     storeSettings(data.path(), 0);  // the bar graph
     LpmProcess lpm(data.path(), {"--trace-text"});
-    ASSERT_TRUE(lpm.waitFor("RS232 on /dev/")) << lpm.output();
-    const auto links = lpmtest::findPcLinkEndpoints(lpm.output());
-    ASSERT_TRUE(links) << lpm.output();
-    lpmtest::PcUsbClient pc(links->usbPort);
+    const auto usb = connectUsb(lpm);
+    ASSERT_TRUE(usb) << lpm.output();
     // The bar graph first: its scale runs from 0 to the range's 3 W.
     ASSERT_TRUE(lpm.waitFor("Drawn text: Graph\r\n")) << lpm.output();
     ASSERT_EQ(lpm.output().find("Drawn text: Max:"), std::string::npos);
     // Down opens the graph types at the bar graph; three rows on is Statistics.
-    for (const char* key : {"$SK 7", "$SK 7", "$SK 7", "$SK 7", "$SK 8"}) {
-        ASSERT_EQ(pc.request(key).value_or(""), "*") << key;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    pressKeys(*usb, {"$SK 7", "$SK 7", "$SK 7", "$SK 7", "$SK 8"});
     EXPECT_TRUE(lpm.waitFor("Drawn text: Max:")) << lpm.output();
     EXPECT_NE(lpm.output().find("Drawn text: Statistics\r\n"), std::string::npos) << "the menu showed the row";
     EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
@@ -123,4 +135,23 @@ TEST(ReadingScreen, TheKeypadChoosesAnotherGraphType) {
     LpmProcess again(data.path(), {"--trace-text"});
     EXPECT_TRUE(again.waitFor("Drawn text: Max:")) << again.output();
     EXPECT_EQ(again.stop(SIGTERM), 0);
+}
+
+// A thermopile in energy mode, before any pulse, says in its value area that
+// it waits for one, and no unit stands there alone.
+TEST(ReadingScreen, AThermopileInEnergyModeSaysItIsReadyForAPulse) {
+    TempFolder data;
+    storeSettings(data.path(), 0);  // the bar graph
+    LpmProcess lpm(data.path(), {"--trace-text"});
+    const auto usb = connectUsb(lpm);
+    ASSERT_TRUE(usb) << lpm.output();
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Power\r\n")) << lpm.output();
+    // Enter opens the modes at Power; one row down is Energy.
+    pressKeys(*usb, {"$SK 8", "$SK 7", "$SK 8"});
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Energy\r\nDrawn text:", std::chrono::seconds(10))) << lpm.output();
+    EXPECT_TRUE(lpm.waitFor("Drawn text: READY\r\n")) << lpm.output();
+    EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
+    const std::string out = lpm.output();
+    EXPECT_EQ(out.find("Drawn text: mJ\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Drawn text: J\r\n"), std::string::npos) << out;
 }

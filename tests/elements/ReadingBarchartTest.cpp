@@ -104,6 +104,47 @@ TEST_F(ReadingBarchartTest, AReadingWithoutUnitIsCentredAndATinyAreaEndsAtOnePix
     EXPECT_EQ(r.valueFontHeight(), -1000);
 }
 
+// Without a value the area draws no unit alone but its "EmptyText" (why there
+// is none), centred in the value's font and smaller when it is wider than the
+// area; a value hides it.
+TEST_F(ReadingBarchartTest, WithoutAValueTheAreaShowsItsEmptyTextAndNoUnit) {
+    setBound<Ui::UiString>(L"T", L"");
+    setBound<Ui::UiString>(L"U", L"W");
+    setBound<Ui::UiString>(L"E", L"");
+    auto& r = reading(R"(, "EmptyText": {"'Bind": "E"}, "Fit": "-8.888", "UnitsFit": "WW")");
+    const SIZE size = measure(200, 80);
+    const RECT rect{0, 0, size.cx, size.cy};
+    paint(rect);
+    EXPECT_TRUE(capture.records().empty()) << "no unit under no value";
+
+    setBound<Ui::UiString>(L"E", L"READY");
+    capture.clear();
+    paint(rect);
+    auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, L"READY");
+    EXPECT_EQ(records[0].height, r.valueFontHeight());
+    EXPECT_EQ(records[0].align, TA_BASELINE | TA_CENTER);
+    EXPECT_EQ(records[0].at.x, size.cx / 2);
+
+    setBound<Ui::UiString>(L"E", L"ENERGY OVER RANGE");
+    capture.clear();
+    paint(rect);
+    records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    const Box shrunk{-records[0].height};
+    EXPECT_GT(records[0].height, r.valueFontHeight()) << "a smaller font";
+    EXPECT_LE(17 * shrunk.advance(), size.cx + 1);
+
+    setBound<Ui::UiString>(L"T", L"1.000");
+    capture.clear();
+    paint(rect);
+    records = capture.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text, L"W");
+    EXPECT_EQ(records[1].text, L"1.000");
+}
+
 TEST_F(ReadingBarchartTest, LevelColoursOfTheReading) {
     setBound<Ui::UiString>(L"T", L"1.000");
     reading();

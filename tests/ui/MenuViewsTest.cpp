@@ -25,10 +25,7 @@ class MenuViews : public uitest::UiModuleFixture {
 protected:
     void SetUp() override {
         UiModuleFixture::SetUp();
-        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json");
-        std::stringstream text;
-        text << file.rdbuf();
-        start(text.str());
+        startWithProjectGuiJson();
     }
     void showMainMenu(double selected) {
         showScreen(L"MainMenu", {param(L"PowerStatus", PowerStatus(5)), param(L"SelectedIndex", selected, 5)});

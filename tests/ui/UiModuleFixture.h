@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ protected:
     }
 
     void writeGuiJson(const std::string& json) { std::ofstream(folder.path() / "gui.json") << json; }
+    // A module over the project's own gui.json.
+    void startWithProjectGuiJson() {
+        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        start(text.str());
+    }
     // A module on this thread, started over that gui.json.
     void start(const std::string& json) {
         writeGuiJson(json);

@@ -1,5 +1,6 @@
 #include "ui/elements/ScriptReadingElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cegui/DcState.h"
@@ -29,6 +30,7 @@ void ScriptReadingElement::load(const ScriptRef& entry) {
     ScriptGuiElement::load(entry);
     m_text = context().parseProperty<UiString>(entry[L"Text"]);
     m_units = context().parseProperty<UiString>(entry[L"Units"]);
+    m_emptyText = context().parsePropertyOrDefault<UiString>(entry[L"EmptyText"], UiString());
     m_font = context().parseProperty<platform::LOGFONTW>(entry[L"Font"]);
     m_unitsFontProportion = context().parsePropertyOrDefault<double>(entry[L"UnitsFontProportion"], 1.0);
     // Without templates the shown texts size the fonts themselves.
@@ -39,7 +41,7 @@ void ScriptReadingElement::load(const ScriptRef& entry) {
     m_unitsFitText = currentValue(m_unitsFit);
     m_readingLevel = context().parsePropertyOrDefault<double>(entry[L"ReadingLevel"], -1.0);
     m_levelColors.load(context(), entry[L"LevelColors"]);
-    m_repaintConnection = repaintForegroundOnChange(m_text, m_units, m_readingLevel);
+    m_repaintConnection = repaintForegroundOnChange(m_text, m_units, m_readingLevel, m_emptyText);
 }
 
 void ScriptReadingElement::fitTextsChanged() {
@@ -109,7 +111,9 @@ void ScriptReadingElement::draw(platform::HDC dc, const platform::RECT& rect) {
     cegui::BkMode mode(dc, platform::TRANSPARENT);
     cegui::SelectedObject selected(dc);
     const int baseline = rect.bottom - m_unitsDescent;
-    if (!units.empty()) {
+    if (text.empty()) {
+        drawEmptyText(dc, rect);
+    } else if (!units.empty()) {
         const platform::POINT at{rect.right - m_unitsWidth, baseline};
         {
             cegui::TextAlign align(dc, platform::TA_BASELINE | platform::TA_LEFT);
@@ -124,6 +128,33 @@ void ScriptReadingElement::draw(platform::HDC dc, const platform::RECT& rect) {
         selected.select(*m_valueFont);
         cegui::extTextOut(dc, text, platform::POINT{rect.left + (rect.right - rect.left) / 2, baseline});
     }
+}
+
+// Without a value the area says why (a status, or that the head waits for
+// a pulse) in the value's font, smaller where the text is wider than the area.
+void ScriptReadingElement::drawEmptyText(platform::HDC dc, const platform::RECT& rect) {
+    const std::wstring said = currentValue(m_emptyText).text();
+    if (said.empty()) return;
+    const int width = rect.right - rect.left;
+    std::optional<cegui::Font> smaller;
+    int wide = 0;
+    {
+        cegui::SelectedObject measured(dc, *m_valueFont);
+        wide = cegui::textExtent(dc, said).cx;
+    }
+    // Rounded glyph widths may keep a scaled text a little too wide: shrink again.
+    platform::LOGFONTW font = currentValue(m_font, ScriptValueType<platform::LOGFONTW>::makeDefault());
+    font.lfHeight = m_valueHeight;
+    while (wide > width && width > 0 && font.lfHeight < -1) {
+        font.lfHeight = std::max(scaledHeight(font.lfHeight, static_cast<double>(width) / wide), font.lfHeight + 1);
+        smaller.reset();
+        smaller.emplace(font);
+        cegui::SelectedObject measured(dc, *smaller);
+        wide = cegui::textExtent(dc, said).cx;
+    }
+    cegui::SelectedObject selected(dc, smaller ? *smaller : *m_valueFont);
+    cegui::TextAlign align(dc, platform::TA_BASELINE | platform::TA_CENTER);
+    cegui::extTextOut(dc, said, platform::POINT{rect.left + width / 2, rect.bottom - m_unitsDescent});
 }
 
 }  // namespace Ui

@@ -3,7 +3,8 @@
 // allows, the value in one font and the unit in a smaller one of the same
 // face, on one baseline, the unit at the right edge and the value ending
 // where the unit begins. The colour follows "ReadingLevel" through
-// "LevelColors". A new value repaints only the foreground.
+// "LevelColors". Without a value it draws "EmptyText" centred in the value's
+// font. A new value repaints only the foreground.
 
 #include <optional>
 
@@ -30,6 +31,7 @@ public:
 
 private:
     void fitTextsChanged();
+    void drawEmptyText(platform::HDC dc, const platform::RECT& rect);
 
     std::optional<cegui::Font> m_valueFont;
     std::optional<cegui::Font> m_unitsFont;
@@ -38,6 +40,7 @@ private:
     int m_valueHeight = 0;
     ScriptContextPropertyKey<UiString> m_text;
     ScriptContextPropertyKey<UiString> m_units;
+    ScriptContextPropertyKey<UiString> m_emptyText;
     ScriptContextPropertyKey<platform::LOGFONTW> m_font;
     ScriptContextPropertyKey<double> m_unitsFontProportion;
     ScriptContextPropertyKey<double> m_readingLevel;
