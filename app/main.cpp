@@ -22,6 +22,7 @@
 #include "platform/Png.h"
 #include "platform/Presenter.h"
 #include "platform/TextCapture.h"
+#include "platform/Windowing.h"
 #include "platform/Thread.h"
 #include "sim/DefaultAnalogModule.h"
 #include "sim/HeadProfiles.h"
@@ -39,12 +40,14 @@ void usage(std::FILE* out) {
         "  --charger                the simulated charger is plugged in at start\n"
         "  --battery-speed PERCENT  charge gained or lost per minute (default 1)\n"
         "  --head NAME  the head on the simulated module at start, or none (--head help lists them)\n"
+        "  --head NAME@SECONDS      the head is changed to this one (or none) at that second (may repeat)\n"
         "  --laser WATTS[@SECONDS]  the simulated laser's power from that second on (may repeat)\n"
         "  --beam X,Y[,SIZE][@SECONDS]  where a position head sees the beam (mm) from that second on\n"
         "                           (may repeat; without SIZE the head's own; until then it wanders)\n"
         "  --stream-rate LINES      stream lines per second of the simulated module (default 10)\n"
         "  --trace-readings         print each processed reading (\"Processed reading: ...\")\n"
         "  --trace-text             print each text drawn on the screen (\"Drawn text: ...\")\n"
+        "  --trace-paint            print each paint once it is on the screen (\"Painted: ...\")\n"
         "  --rs232 PATH             the RS232 link on this tty (default a new pseudo-terminal)\n"
         "  --usb-port N             the USB link's TCP port on 127.0.0.1, the stream on N+1\n"
         "                           (default 4380; 0 picks free ports)\n"
@@ -191,7 +194,20 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--battery-speed") && i + 1 < argc) {
             if (!readPercent(argv[++i], battery.percentPerMinute)) return badPercentage(argv[i]);
         } else if (!std::strcmp(argv[i], "--head") && i + 1 < argc) {
-            const std::string head = argv[++i];
+            const std::string step = argv[++i];
+            const std::size_t at = step.find('@');
+            if (at != std::string::npos) {
+                double seconds = 0;
+                const char* end = nullptr;
+                if (!readDecimal(step.c_str() + at + 1, 0, seconds, end) || !(seconds < 1e7) ||
+                    !sim::scheduleHead(seconds, step.substr(0, at))) {
+                    std::fprintf(stderr, "lpm: bad head step '%s' (NAME@SECONDS; --head help lists the names)\n",
+                                 step.c_str());
+                    return 2;
+                }
+                continue;
+            }
+            const std::string& head = step;
             if (!sim::chooseStartHead(head)) {
                 std::FILE* out = head == "help" ? stdout : stderr;
                 if (out == stderr) std::fprintf(stderr, "lpm: unknown head '%s'\n", head.c_str());
@@ -220,6 +236,8 @@ int main(int argc, char** argv) {
             BrainCalculations::traceReadings(true);
         } else if (!std::strcmp(argv[i], "--trace-text")) {
             platform::TextCapture::setTrace(true);
+        } else if (!std::strcmp(argv[i], "--trace-paint")) {
+            platform::tracePaints(true);
         } else if (!std::strcmp(argv[i], "--rs232") && i + 1 < argc) {
             pcLink.rs232Path = argv[++i];
         } else if (!std::strcmp(argv[i], "--usb-port") && i + 1 < argc) {

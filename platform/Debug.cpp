@@ -236,10 +236,16 @@ std::atomic<bool>& toStderr() {
     return on;
 }
 
+std::atomic<int> liveCaptures{0};
+
 }  // namespace
 
 void setDebugToStderr(bool on) { toStderr() = on; }
 bool debugGoesToStderr() { return toStderr(); }
+
+bool debugWanted() {
+    return toStderr().load(std::memory_order_relaxed) || liveCaptures.load(std::memory_order_relaxed) > 0;
+}
 
 void debugWrite(std::wstring_view text) {
     std::lock_guard lock(sinkMutex());
@@ -254,11 +260,13 @@ void debugWrite(std::wstring_view text) {
 DebugCapture::DebugCapture() {
     std::lock_guard lock(sinkMutex());
     captures().insert(this);
+    ++liveCaptures;
 }
 
 DebugCapture::~DebugCapture() {
     std::lock_guard lock(sinkMutex());
     captures().erase(this);
+    --liveCaptures;
 }
 
 void DebugCapture::append(std::wstring_view text) {

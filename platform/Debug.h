@@ -77,10 +77,13 @@ std::wstring formatDebug(std::wstring_view format, const Args&... args) {
 
 // Writes text as it stands (no line end is added: the callers' formats end in "\r\n").
 void debugWrite(std::wstring_view text);
+// Whether anything takes the debug output (stderr or a capture): when
+// nothing does, a line is not even formatted.
+bool debugWanted();
 
 template <typename... Args>
 void debugPrint(std::wstring_view format, const Args&... args) {
-    debugWrite(formatDebug(format, args...));
+    if (debugWanted()) debugWrite(formatDebug(format, args...));
 }
 
 // Turns the stderr copy on or off (tests turn it off for noisy runs). On by default;

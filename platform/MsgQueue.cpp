@@ -29,9 +29,15 @@ bool MsgQueue::write(void* entry, bool /*alert*/) {
             return false;
         }
     }
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back(entry);
-    if (m_entries.size() == 1) {
+    bool first;
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(entry);
+        first = m_entries.size() == 1;
+    }
+    // Signalled once the lock is free: a reader woken on this processor
+    // would otherwise run only to wait for the lock, and wake again.
+    if (first) {
         std::uint64_t one = 1;
         [[maybe_unused]] auto n = ::write(m_fd, &one, sizeof one);
     }
@@ -40,17 +46,19 @@ bool MsgQueue::write(void* entry, bool /*alert*/) {
 
 bool MsgQueue::read(void*& entry) {
     std::lock_guard lock(m_mutex);
-    if (m_entries.empty()) {
-        setLastError(ERROR_TIMEOUT);
-        return false;
+    // An empty queue is unsignalled, also when a writer's signal came after
+    // the reader had taken its entry.
+    const bool had = !m_entries.empty();
+    if (had) {
+        entry = m_entries.front();
+        m_entries.pop_front();
     }
-    entry = m_entries.front();
-    m_entries.pop_front();
     if (m_entries.empty()) {
         std::uint64_t value;
         [[maybe_unused]] auto n = ::read(m_fd, &value, sizeof value);
     }
-    return true;
+    if (!had) setLastError(ERROR_TIMEOUT);
+    return had;
 }
 
 std::size_t MsgQueue::count() const {

@@ -1,11 +1,13 @@
 #include "platform/Windowing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/Debug.h"
 #include "platform/DeviceContext.h"
 #include "platform/Framebuffer.h"
 #include "platform/LastError.h"
@@ -121,6 +123,8 @@ std::shared_ptr<ThreadMessageQueue> queueFor(HWND window) {
     withWindow(window, [&](WindowState&, WindowRecord& w) { queue = w.queue; });
     return queue;
 }
+
+std::atomic<bool> paintTrace{false};
 
 }  // namespace
 
@@ -326,6 +330,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     if (!paint || !paint->hdc) return fail(FALSE, ERROR_INVALID_PARAMETER);
     delete paint->hdc;
+    if (paintTrace.load(std::memory_order_relaxed)) {
+        const RECT& r = paint->rcPaint;
+        debugPrint(L"Painted: %d,%d,%d,%d\r\n", r.left, r.top, r.right, r.bottom);
+    }
     return TRUE;
 }
 
@@ -468,5 +476,7 @@ std::size_t windowCount() {
     std::lock_guard lock(s.mutex);
     return s.zOrder.size();
 }
+
+void tracePaints(bool on) { paintTrace.store(on, std::memory_order_relaxed); }
 
 }  // namespace platform

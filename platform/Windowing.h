@@ -74,6 +74,10 @@ Handle threadMessageQueue();
 bool injectKey(UINT virtualKey, bool down, bool repeat);
 // The top window, or null (for tests and the presenter).
 HWND topWindow();
+// Every paint that reaches the screen also goes to the debug output as
+// "Painted: LEFT,TOP,RIGHT,BOTTOM" once it is there (for measurements from
+// outside, which see the screen only through the program's output).
+void tracePaints(bool on);
 std::size_t windowCount();
 
 }  // namespace platform

@@ -192,22 +192,23 @@ bool AnalogModule::plug(const std::string& profile) {
     const HeadProfile* found = findHeadProfile(profile);
     if (!found) return false;
     std::lock_guard lock(m_mutex);
-    m_core.profile = found;
-    m_core.saved.head = found->name;
-    if (!m_core.sourceSetByBench) m_core.source = found->source;
-    m_core.loadHead();
-    m_core.resetMeasurement();
-    m_core.persist();
-    if (m_core.powered) m_core.raise(flagSensorChanged);
+    m_core.plugHead(found);
     return true;
 }
 
 void AnalogModule::unplug() {
     std::lock_guard lock(m_mutex);
-    m_core.profile = nullptr;
-    m_core.saved.head.clear();
-    m_core.persist();
-    if (m_core.powered) m_core.raise(flagSensorChanged);
+    m_core.plugHead(nullptr);
+}
+
+bool AnalogModule::scheduleHead(std::uint64_t atMs, const std::string& profile) {
+    const HeadProfile* found = profile == "none" ? nullptr : findHeadProfile(profile);
+    if (!found && profile != "none") return false;
+    std::lock_guard lock(m_mutex);
+    const auto at = std::upper_bound(m_core.headSchedule.begin(), m_core.headSchedule.end(), atMs,
+                                     [](std::uint64_t t, const auto& step) { return t < step.first; });
+    m_core.headSchedule.insert(at, {atMs, found});
+    return true;
 }
 
 void AnalogModule::raise(std::uint32_t flags) {

@@ -55,6 +55,9 @@ public:
     // The bench.
     bool plug(const std::string& profile);  // raises "sensor changed"; false for an unknown profile
     void unplug();
+    // The head is changed to this profile ("none": unplugged) at this module
+    // time (ms of the module clock); false for an unknown profile.
+    bool scheduleHead(std::uint64_t atMs, const std::string& profile);
     void raise(std::uint32_t flags);
     // The light on the head: continuous, or pulses. Until the bench sets
     // it, each head sees the light its profile names.

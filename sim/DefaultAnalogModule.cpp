@@ -22,6 +22,7 @@ std::uint32_t g_linesPerSecond = 10;
 bool g_calibrationOverdue = false;
 std::vector<std::pair<std::uint64_t, double>> g_laserSteps;
 std::vector<std::pair<std::uint64_t, sim::BeamPlace>> g_beamSteps;
+std::vector<std::pair<std::uint64_t, std::string>> g_headSteps;
 
 std::uint64_t moduleMs(double seconds) { return static_cast<std::uint64_t>(std::max(seconds, 0.0) * 1000.0); }
 }  // namespace
@@ -30,6 +31,13 @@ bool chooseStartHead(const std::string& name) {
     if (name != "none" && !findHeadProfile(name)) return false;
     std::lock_guard lock(g_mutex);
     g_startHead = name;
+    return true;
+}
+
+bool scheduleHead(double atSeconds, const std::string& name) {
+    if (name != "none" && !findHeadProfile(name)) return false;
+    std::lock_guard lock(g_mutex);
+    g_headSteps.emplace_back(moduleMs(atSeconds), name);
     return true;
 }
 
@@ -68,17 +76,20 @@ std::shared_ptr<AnalogModuleLink> makeDefaultAnalogModuleLink() {
     std::optional<std::string> head;
     std::vector<std::pair<std::uint64_t, double>> laser;
     std::vector<std::pair<std::uint64_t, sim::BeamPlace>> beam;
+    std::vector<std::pair<std::uint64_t, std::string>> heads;
     {
         std::lock_guard lock(sim::g_mutex);
         head = sim::g_startHead;
         laser = sim::g_laserSteps;
         beam = sim::g_beamSteps;
+        heads = sim::g_headSteps;
         options.calibrationOverdue = sim::g_calibrationOverdue;
         options.setStreamRate(sim::g_linesPerSecond);
     }
     auto module = std::make_shared<sim::AnalogModule>(options);
     for (const auto& [atMs, watts] : laser) module->scheduleLaserPower(atMs, watts);
     for (const auto& [atMs, place] : beam) module->scheduleBeam(atMs, place);
+    for (const auto& [atMs, name] : heads) module->scheduleHead(atMs, name);
     // Plugged before the module has power: no "sensor changed" follows.
     if (head && *head == "none")
         module->unplug();

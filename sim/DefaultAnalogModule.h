@@ -11,6 +11,10 @@ namespace sim {
 // choice the module keeps the head it had when the program last ran.
 // False for a name that is neither.
 bool chooseStartHead(const std::string& name);
+// The head is changed to this one (a profile name or "none") at this second
+// of the module's clock, as a person would swap heads; false for a name that
+// is neither.
+bool scheduleHead(double atSeconds, const std::string& name);
 
 // Stream lines per second of the module (1 to 100000); without a choice 10.
 bool chooseStreamRate(std::uint32_t linesPerSecond);

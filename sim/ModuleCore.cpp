@@ -95,6 +95,20 @@ void ModuleCore::persist() {
     saveFailureSaid = !written;
 }
 
+void ModuleCore::plugHead(const HeadProfile* head) {
+    profile = head;
+    if (head) {
+        saved.head = head->name;
+        if (!sourceSetByBench) source = head->source;
+        loadHead();
+        resetMeasurement();
+    } else {
+        saved.head.clear();
+    }
+    persist();
+    if (powered) raise(flagSensorChanged);
+}
+
 // ---- Flags and the stream ---------------------------------------------------------
 
 void ModuleCore::signalIfWaiting() {
@@ -129,6 +143,10 @@ void ModuleCore::step(std::uint64_t to) {
     while (!beamSchedule.empty() && beamSchedule.front().first <= nowMs) {
         beam = beamSchedule.front().second;
         beamSchedule.erase(beamSchedule.begin());
+    }
+    while (!headSchedule.empty() && headSchedule.front().first <= nowMs) {
+        plugHead(headSchedule.front().second);
+        headSchedule.erase(headSchedule.begin());
     }
     const double watts = source.averagePowerW();
     if (!profile) {

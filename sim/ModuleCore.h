@@ -64,6 +64,9 @@ public:
     // The live settings of the head plugged in: saved, or its profile's.
     void loadHead();
     void persist();
+    // The head on the module becomes this profile's (null: none); "sensor
+    // changed" is raised while the module has power.
+    void plugHead(const HeadProfile* head);
 
     void raise(std::uint32_t flags);
     // A set's own flags ride on the next answer.
@@ -133,6 +136,7 @@ public:
     std::vector<std::pair<std::uint64_t, double>> laserSchedule;  // by time
     std::optional<BeamPlace> beam;  // none: the beam wanders about the centre
     std::vector<std::pair<std::uint64_t, BeamPlace>> beamSchedule;  // by time
+    std::vector<std::pair<std::uint64_t, const HeadProfile*>> headSchedule;  // by time; null: none
     std::optional<double> timeConstantS;
     double shown = 0.0;  // the head's response to the laser (W)
     double held = 0.0;   // the "Hold" mode's highest reading

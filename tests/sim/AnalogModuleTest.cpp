@@ -712,6 +712,22 @@ TEST(SimulatedHeads, AHeadChangeAtRunTime) {
     ask(head.module, "$GE\n");
     EXPECT_TRUE(head.module.plug("thermopile"));
     EXPECT_EQ(head.module.source().powerW, 2.0) << "a light the bench set stays";
+
+    // Changes at times of the module clock: none, then a photodiode.
+    ask(head.module, "$GE\n");
+    const std::uint64_t now = head.module.timeMs();
+    EXPECT_FALSE(head.module.scheduleHead(now + 100, "no such head"));
+    ASSERT_TRUE(head.module.scheduleHead(now + 1000, "photodiode"));
+    ASSERT_TRUE(head.module.scheduleHead(now + 500, "none"));
+    head.module.advance(400);
+    EXPECT_EQ(head.module.pendingFlags(), 0u);
+    head.module.advance(200);
+    EXPECT_EQ(head.module.pendingFlags(), sim::flagSensorChanged);
+    EXPECT_EQ(ask(head.module, "$HI\n").substr(1, 4), "*XX ");
+    ask(head.module, "$GE\n");
+    head.module.advance(500);
+    EXPECT_EQ(head.module.pendingFlags(), sim::flagSensorChanged);
+    EXPECT_EQ(ask(head.module, "$HI\n").substr(1, 11), "*SI 112233 ");
 }
 
 }  // namespace
