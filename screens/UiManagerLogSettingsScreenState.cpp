@@ -74,6 +74,10 @@ void UiManagerLogSettingsScreenState::show() {
     m_diskFreeSpace = out().diskFreeSpace();
     params.push_back(P::DiskFreeSpace.value(text(Strings::FreeSpaceLabel) + freeSpaceText(m_diskFreeSpace)));
 
+    m_acceptedDuration = record.duration;
+    m_acceptedInterval = record.interval;
+    m_acceptedReadings = record.numberOfReadings;
+    params.push_back(P::OnCancelEdit.value(Ui::Command(L"", addCommand([this] { cancelEdit(); }))));
     setClock(m_duration, record.duration);
     addClock(params, m_duration);
     params.push_back(P::SetDurationTime.value(Ui::Command(L"", addCommand([this] { setDurationTime(); }))));
@@ -189,6 +193,7 @@ void UiManagerLogSettingsScreenState::selectStopMode(int mode) {
 void UiManagerLogSettingsScreenState::setDurationTime() {
     // The shortest duration is a minute.
     if (m_durationHour == 0 && m_durationMinute == 0 && m_durationSecond == 0) m_durationMinute = 1;
+    m_acceptedDuration = seconds(m_duration);
     std::vector<Ui::ScreenParamValue> params;
     addClock(params, m_duration);
     updateParams(std::make_unique<ToUiModule::SetScreenParams>(std::move(params)));
@@ -196,6 +201,7 @@ void UiManagerLogSettingsScreenState::setDurationTime() {
 
 void UiManagerLogSettingsScreenState::setIntervalTime() {
     if (seconds(m_interval) > seconds(m_duration)) setClock(m_interval, 1);
+    m_acceptedInterval = seconds(m_interval);
     std::vector<Ui::ScreenParamValue> params;
     addClock(params, m_interval);
     params.push_back(P::IsStorageRateEnabled.value(intervalSet()));
@@ -216,10 +222,22 @@ void UiManagerLogSettingsScreenState::selectStoreAllReadings(std::uint32_t n) {
 
 void UiManagerLogSettingsScreenState::setNumberOfReadings() {
     if (m_numberOfReadings >= readingsLimit) m_numberOfReadings = readingsLimit;
+    m_acceptedReadings = m_numberOfReadings;
     updateParams(std::make_unique<ToUiModule::SetScreenParams>(std::vector<Ui::ScreenParamValue>{
         P::NumberOfReadingsValue.value((boost::wformat(L"%d") % whole(std::trunc(m_numberOfReadings))).str()),
         bind(P::NumberOfReadingsCurrentValue, m_numberOfReadings),
     }));
+}
+
+void UiManagerLogSettingsScreenState::cancelEdit() {
+    setClock(m_duration, m_acceptedDuration);
+    setClock(m_interval, m_acceptedInterval);
+    m_numberOfReadings = m_acceptedReadings;
+    std::vector<Ui::ScreenParamValue> params;
+    addClock(params, m_duration);
+    addClock(params, m_interval);
+    params.push_back(bind(P::NumberOfReadingsCurrentValue, m_numberOfReadings));
+    updateParams(std::make_unique<ToUiModule::SetScreenParams>(std::move(params)));
 }
 
 void UiManagerLogSettingsScreenState::start() {

@@ -32,6 +32,8 @@ public:
     void setDurationTime();
     void setIntervalTime();
     void setNumberOfReadings();
+    // An editor left with Cancel: the values it wrote back go, the accepted ones return.
+    void cancelEdit();
     void start();
 
 private:
@@ -66,6 +68,10 @@ private:
     double m_intervalMinute = 0;
     double m_intervalSecond = 0;
     double m_numberOfReadings = 0;
+    // What the editors last accepted (the editors write every step back).
+    std::uint32_t m_acceptedDuration = 0;
+    std::uint32_t m_acceptedInterval = 0;
+    double m_acceptedReadings = 0;
     std::uint64_t m_diskFreeSpace = 0;
     const Clock m_duration;
     const Clock m_interval;

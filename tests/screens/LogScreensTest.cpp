@@ -154,6 +154,32 @@ TEST_F(LogScreens, TheEditsAreCheckedWhenTheyAreSet) {
     EXPECT_EQ(last().sequence, lastScreen().sequence);
 }
 
+// The editors write every step back: Cancel brings back what was accepted, also for Start.
+TEST_F(LogScreens, ACancelledEditLeavesTheAcceptedValues) {
+    request(L"LogSettings");
+    chooseFrom(L"StopModeCommands", 1);
+    edit(L"DurationCurrentHour", 1);
+    edit(L"DurationCurrentMinute", 2);
+    edit(L"DurationCurrentSecond", 5);
+    choose(commandOf(lastScreen(), L"SetDurationTime"));
+    edit(L"NumberOfReadingsCurrentValue", 250);
+    choose(commandOf(lastScreen(), L"SetNumberOfReadings"));
+
+    edit(L"DurationCurrentHour", 7);
+    edit(L"IntervalCurrentSecond", 30);
+    edit(L"NumberOfReadingsCurrentValue", 900);
+    choose(commandOf(lastScreen(), L"OnCancelEdit"));
+    EXPECT_EQ(text(last(), L"DurationValue"), L"001:02:05");
+    EXPECT_EQ(last().get<double>(L"DurationCurrentHour"), 1);
+    EXPECT_EQ(last().get<double>(L"IntervalCurrentSecond"), 0);
+    EXPECT_EQ(last().get<double>(L"NumberOfReadingsCurrentValue"), 250);
+    EXPECT_EQ(last().sequence, lastScreen().sequence);
+
+    choose(commandOf(lastScreen(), L"StartStopCommand"));
+    EXPECT_EQ(out.answers.logSettings.duration, 3725u);
+    EXPECT_EQ(out.answers.logSettings.interval, 0u);
+}
+
 // What Start stores for each stop mode, from the choices on the screen.
 TEST_F(LogScreens, StartStoresTheRecordOfTheStopMode) {
     struct Case {

@@ -14,9 +14,9 @@ namespace P = Ui::Params;
 TEST(ScreenParams, TheListHoldsEveryParameterOnceInItsGroup) {
     const auto& rows = P::table();
     // The design's 488, the settings screens' six Has/Backlight rows and the
-    // logging screens' own three: the summary's write failure and unfinished
-    // file, and the Stop/Start key.
-    EXPECT_EQ(rows.size(), 497u);
+    // logging screens' own four: the summary's write failure and unfinished
+    // file, the Stop/Start key and the log settings editors' Cancel.
+    EXPECT_EQ(rows.size(), 498u);
     std::set<std::pair<P::Group, std::wstring>> seen;
     for (const auto& row : rows)
         EXPECT_TRUE(seen.insert({row.group, row.name}).second) << P::groupName(row.group) << " " << row.name;
