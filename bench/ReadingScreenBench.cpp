@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../tests/support/RecordingUiManagerOut.h"
+#include "ElementStandIns.h"
 #include "ToTheUi.h"
 #include "cegui/Drawing.h"
 #include "cegui/Instance.h"
@@ -32,52 +33,14 @@
 
 namespace {
 
-class NoServices : public Ui::UiServices {
-public:
-    void setView(const std::wstring&) override {}
-    void pushOverlayView(const std::wstring&, bool) override {}
-    void popOverlayView() override {}
-    void popOverlayViewSet() override {}
-    void setMenuLocation(const Ui::MenuLocation& l) override { m_location = l; }
-    Ui::MenuLocation menuLocation() const override { return m_location; }
-    void setScreen(const std::wstring&) override {}
-    void applyResourceSet(const std::wstring&) override {}
-    void userCommand(const std::wstring&) override {}
-
-private:
-    Ui::MenuLocation m_location;
-};
-
-class NoLayout : public Ui::LayoutInterface {
-public:
-    explicit NoLayout(Ui::ScriptContext& context) : m_context(context) {
-        m_context.boundSet().initializeIfEmpty<unsigned long>(L"$Fore", Ui::PropertySlot::assign(0ul));
-        m_context.boundSet().initializeIfEmpty<unsigned long>(L"$Back", Ui::PropertySlot::assign(0xFFFFFFul));
-    }
-    void requestRelayout() override {}
-    void invalidate(const Ui::ScriptGuiElement&) override {}
-    void invalidateRect(const Ui::ScriptGuiElement&, const platform::RECT&) override {}
-    void invalidateForeground(const Ui::ScriptGuiElement&) override {}
-    platform::POINT clientToScreen(const Ui::ScriptGuiElement&, platform::POINT p) const override { return p; }
-    Ui::ScriptContextPropertyKey<unsigned long> defaultBackColor() const override {
-        return {L"$Back", &m_context.boundSet()};
-    }
-    Ui::ScriptContextPropertyKey<unsigned long> defaultForeColor() const override {
-        return {L"$Fore", &m_context.boundSet()};
-    }
-
-private:
-    Ui::ScriptContext& m_context;
-};
-
 // A new value each time, so that nothing is measured from a cache of texts.
 const wchar_t* const values[] = {L"1.234", L"0.567", L"12.34", L"-8.123"};
 
 void BM_ReadingMeasureAndDraw(benchmark::State& state) {
     cegui::setInstance(platform::applicationInstance());
-    NoServices services;
+    lpmbench::NoServices services;
     Ui::ScriptContext context(services);
-    NoLayout layout(context);
+    lpmbench::NoLayout layout(context);
     Ui::ScriptDocument document(Json::parse(R"({"E": {"Type": "Reading", "Text": {"'Bind": "T"},
         "Units": "mW", "Font": {"Weight": "Bold"}, "UnitsFontProportion": 0.45}})"));
     Ui::ScriptReadingElement element(L"E", layout, context);

@@ -1,7 +1,9 @@
 #include "screens/UiManagerMeasurementScreenState.h"
 
 #include <boost/format.hpp>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/ConfigurationManager.h"
 #include "core/HeadType.h"
@@ -70,21 +72,41 @@ void UiManagerMeasurementScreenState::exit() { out().stopMeasurement(); }
 
 void UiManagerMeasurementScreenState::show() { refreshExponents(); }
 
+bool UiManagerMeasurementScreenState::widenMarks(double value, double& min, double& max) {
+    bool moved = false;
+    if (std::isnan(min) || value < min) {
+        min = value;
+        moved = true;
+    }
+    if (std::isnan(max) || value > max) {
+        max = value;
+        moved = true;
+    }
+    return moved;
+}
+
 void UiManagerMeasurementScreenState::sendParams(Params params) {
     updateParams(std::make_unique<ToUiModule::SetScreenParams>(std::move(params)));
 }
 
+UiManagerMeasurementScreenState::ReadingFormat UiManagerMeasurementScreenState::readingFormat() {
+    return ReadingFormat{displayMode(), out().readingUnits(), m_rangeExponent, std::isfinite(out().dbOffset())};
+}
+
 FormattedValue UiManagerMeasurementScreenState::formatReading(double value, int rule) {
-    const std::wstring units = out().readingUnits();
-    switch (displayMode()) {
-    case 1: return NumberFormat::formatTwoDecimals(value, std::isfinite(out().dbOffset()) ? L"dB" : L"dBm");
-    case 2: return NumberFormat::formatAuto(value, units);
+    return formatReading(readingFormat(), value, rule);
+}
+
+FormattedValue UiManagerMeasurementScreenState::formatReading(const ReadingFormat& format, double value, int rule) {
+    switch (format.displayMode) {
+    case 1: return NumberFormat::formatTwoDecimals(value, format.dbOffset ? L"dB" : L"dBm");
+    case 2: return NumberFormat::formatAuto(value, format.units);
     case 4: return NumberFormat::formatWithoutPrefix(value);
-    case 5: return NumberFormat::formatValue(value, m_rangeExponent, units + perSquareCentimetre);
+    case 5: return NumberFormat::formatValue(value, format.rangeExponent, format.units + perSquareCentimetre);
     default:
-        if (rule == ownExponent) return NumberFormat::formatAuto(value, units);
-        if (rule == atLeastRangeExponent) return NumberFormat::formatAtLeast(value, units, m_rangeExponent);
-        return NumberFormat::formatValue(value, m_rangeExponent, units);
+        if (rule == ownExponent) return NumberFormat::formatAuto(value, format.units);
+        if (rule == atLeastRangeExponent) return NumberFormat::formatAtLeast(value, format.units, format.rangeExponent);
+        return NumberFormat::formatValue(value, format.rangeExponent, format.units);
     }
 }
 
@@ -122,8 +144,10 @@ double UiManagerMeasurementScreenState::scaleMax() {
     return out().currentRangeScale().value;
 }
 
-std::wstring UiManagerMeasurementScreenState::scaleText(double value) {
-    std::wstring digits = formatReading(value, rangeExponent).digits;
+std::wstring UiManagerMeasurementScreenState::scaleText(double value) { return scaleText(readingFormat(), value); }
+
+std::wstring UiManagerMeasurementScreenState::scaleText(const ReadingFormat& format, double value) {
+    std::wstring digits = formatReading(format, value, rangeExponent).digits;
     if (digits.find(L'.') != std::wstring::npos) {
         while (!digits.empty() && digits.back() == L'0') digits.pop_back();
         if (!digits.empty() && digits.back() == L'.') digits.pop_back();
@@ -322,7 +346,9 @@ void UiManagerMeasurementScreenState::graphicRefresh() {
     case ReadingStatus::Saturated: status = StringManager::getString(Strings::SAT); break;
     default: break;
     }
-    Params params{R::GraphicReading.value(s.value), R::ReadingStatus.value(status)};
+    const auto stamp = static_cast<std::int64_t>(std::min<std::uint64_t>(s.time, INT64_MAX));
+    Params params{R::GraphicReading.value(s.value), R::TimeStamp.value(CTimeStamp::ofSample(stamp)),
+                  R::ReadingStatus.value(status)};
     if (m_showReadingLevel) params.push_back(R::GraphicReadingLevel.value(readingLevel(s.value)));
     sendParams(std::move(params));
 }

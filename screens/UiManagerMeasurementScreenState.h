@@ -29,6 +29,16 @@ public:
         double max;
     };
 
+    // What the text of a reading depends on besides its value, taken at one
+    // moment: a formatter handed to the UI thread keeps a copy and never
+    // asks the Brain.
+    struct ReadingFormat {
+        std::uint32_t displayMode = 0;
+        std::wstring units;
+        int rangeExponent = 0;
+        bool dbOffset = false;
+    };
+
     UiManagerMeasurementScreenState(UiManager& manager, bool calibrationRows);
     ~UiManagerMeasurementScreenState() override;
 
@@ -52,12 +62,15 @@ public:
     virtual void addScreenParams(std::vector<Ui::ScreenParamValue>& params) { addCommonParams(params); }
 
     FormattedValue formatReading(double value, int rule);
+    static FormattedValue formatReading(const ReadingFormat& format, double value, int rule);
+    ReadingFormat readingFormat();
     std::wstring valueText(double value);
     FormattedValue readingPlaceholder();
     double readingLevel(double value);
     double scaleMin();
     double scaleMax();
     std::wstring scaleText(double value);
+    static std::wstring scaleText(const ReadingFormat& format, double value);
     std::wstring frequencyText(double hz);
     void refreshExponents();
     void addCommonParams(std::vector<Ui::ScreenParamValue>& params);
@@ -76,6 +89,9 @@ protected:
     // The code of the current measuring mode; 1 without a mode setting.
     std::uint32_t currentMeasuringMode();
     void sendParams(std::vector<Ui::ScreenParamValue> params);
+    // Widens the marks [min, max] (NaN while there are none) to take a
+    // finite value in; true when either moved.
+    static bool widenMarks(double value, double& min, double& max);
     void graphicRefresh();
     void numericRefresh();
 

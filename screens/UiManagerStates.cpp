@@ -14,14 +14,17 @@
 #include "screens/UiManagerFunctionSettingsScreenState.h"
 #include "screens/UiManagerInitializationState.h"
 #include "screens/UiManagerInternalScreenStates.h"
+#include "screens/UiManagerLineGraphScreenState.h"
 #include "screens/UiManagerLogFilesScreenState.h"
 #include "screens/UiManagerLogScreenState.h"
 #include "screens/UiManagerLogSettingsScreenState.h"
 #include "screens/UiManagerMainMenuScreenState.h"
+#include "screens/UiManagerNeedleScreenState.h"
 #include "screens/UiManagerNumericScreenState.h"
 #include "screens/UiManagerPassFailScreenState.h"
 #include "screens/UiManagerPcControlState.h"
 #include "screens/UiManagerPositionScreenState.h"
+#include "screens/UiManagerPulseChartScreenState.h"
 #include "screens/UiManagerSensorSettingsScreenState.h"
 #include "screens/UiManagerSetupScreenStates.h"
 #include "screens/UiManagerStabilityScreenState.h"
@@ -55,10 +58,10 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::zeroing, make<UiManagerZeroScreenState>()},
         {S::battery, make<UiManagerBatteryScreenState>()},
         {S::barChart, make<UiManagerBargraphScreenState>()},
-        {S::needle, standIn(M::MeasurementScreen)},
+        {S::needle, make<UiManagerNeedleScreenState>()},
         {S::position, make<UiManagerPositionScreenState>()},
         {S::absolutePosition, make<UiManagerAbsolutePositionScreenState>()},
-        {S::lineGraph, standIn(M::MeasurementScreen)},
+        {S::lineGraph, make<UiManagerLineGraphScreenState>()},
         {S::stability, make<UiManagerStabilityScreenState>()},
         {S::exposure, make<UiManagerExposureScreenState>()},
         {S::dosage, make<UiManagerDosageScreenState>()},
@@ -78,7 +81,7 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::numeric, make<UiManagerNumericScreenState>()},
         {S::passFail, make<UiManagerPassFailScreenState>()},
         {S::mainMenu, make<UiManagerMainMenuScreenState>()},
-        {S::pulseChart, standIn(M::MeasurementScreen)},
+        {S::pulseChart, make<UiManagerPulseChartScreenState>()},
     };
     return table;
 }

@@ -9,11 +9,14 @@
 #include "ui/elements/ScriptGuiElement.h"
 #include "ui/elements/ScriptImageElement.h"
 #include "ui/elements/ScriptLcdTestElement.h"
+#include "ui/elements/ScriptLineGraphElement.h"
 #include "ui/elements/ScriptListElement.h"
 #include "ui/elements/ScriptMenuElement.h"
 #include "ui/elements/ScriptMenubarElement.h"
+#include "ui/elements/ScriptNeedleElement.h"
 #include "ui/elements/ScriptPositionElement.h"
 #include "ui/elements/ScriptPowerStatusElement.h"
+#include "ui/elements/ScriptPulseChartElement.h"
 #include "ui/elements/ScriptReadingElement.h"
 #include "ui/elements/ScriptSettingsElement.h"
 #include "ui/elements/ScriptSpecialTextElement.h"
@@ -39,13 +42,13 @@ std::vector<ElementTypeRegistry::Row> builtInElementTypes() {
         {L"Barchart", makeElementFactory<ScriptBarchartElement>()},
         {L"SpecialText", makeElementFactory<ScriptSpecialTextElement>()},
         {L"Settings", makeElementFactory<ScriptSettingsElement>()},
-        {L"Needle", {}},
+        {L"Needle", makeElementFactory<ScriptNeedleElement>()},
         {L"Position", makeElementFactory<ScriptPositionElement>()},
-        {L"LineGraph", {}},
+        {L"LineGraph", makeElementFactory<ScriptLineGraphElement>()},
         {L"LCD", makeElementFactory<ScriptLcdTestElement>()},
         {L"Edit", makeElementFactory<ScriptEditElement>()},
         {L"List", makeElementFactory<ScriptListElement>()},
-        {L"PulseChart", {}},
+        {L"PulseChart", makeElementFactory<ScriptPulseChartElement>()},
     };
 }
 

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <regex>
@@ -52,13 +51,8 @@ bool waitForDrawn(const LpmProcess& lpm, double target, int times, std::chrono::
 
 // A new instrument of the full feature set (word 8, the edition), whose
 // stored reading screen (word 54) is the one given.
-void storeSettings(const std::filesystem::path& data, char screen) {
-    std::string eeprom(2048, '\xFF');
-    eeprom[8] = 2;
-    eeprom[9] = 0;
-    eeprom[54] = screen;
-    eeprom[55] = 0;
-    std::ofstream(data / "eeprom.bin", std::ios::binary) << eeprom;
+void storeSettings(const std::filesystem::path& data, std::uint16_t screen) {
+    lpmtest::storeEepromWords(data, {{8, 2}, {54, screen}});
 }
 
 // The program's USB link, once it said where it is; null when it did not.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <string>
 
 #include "support/LpmProcess.h"
@@ -15,29 +14,18 @@
 using lpmtest::LpmProcess;
 using lpmtest::TempFolder;
 
-namespace {
-
-// A new EEPROM but for the reading screen last chosen (word 54).
-void storeReadingScreen(const std::filesystem::path& data, char code) {
-    std::string eeprom(2048, '\xFF');
-    eeprom[54] = code;
-    eeprom[55] = 0;
-    std::ofstream(data / "eeprom.bin", std::ios::binary) << eeprom;
-}
-
-}  // namespace
-
 TEST(StartupScreens, TheStoredReadingScreenFollowsTheModulesSettings) {
     TempFolder data;
-    storeReadingScreen(data.path(), 1);  // the needle
+    lpmtest::storeEepromWords(data.path(), {{54, 1}});  // the reading screen last chosen: the needle
     LpmProcess lpm(data.path(), {"--head", "thermopile", "--trace-text"});
-    ASSERT_TRUE(lpm.waitFor("Stand-in screen 'Needle'")) << lpm.output();
+    // The needle's first soft key.
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Persist")) << lpm.output();
     EXPECT_EQ(lpm.stop(SIGTERM), 0);
     const std::string out = lpm.output();
     // The reading screen once the module's calibration dates are in.
     const auto dates = out.find("Sending: $DC 1");
     ASSERT_NE(dates, std::string::npos) << out;
-    EXPECT_LT(dates, out.find("Stand-in screen 'Needle'"));
+    EXPECT_LT(dates, out.find("Drawn text: Persist"));
     EXPECT_EQ(out.find("is due for calibration"), std::string::npos) << out;
     EXPECT_EQ(out.find("EXCEPTION"), std::string::npos) << out;
 }

@@ -242,6 +242,11 @@ protected:
                 ui->loggingStatusChanged(ended);
             }
         }
+        // The needle of the basic feature set.
+        setEdition(0);
+        setModes({2u});
+        ConfigurationManager::setMeasurementScreen(1);
+        ui->showMeasurementScreen();
         // The calibration-due screen after the initialisation screen.
         out.answers.instrumentCalibrationDueDate = TimeUtil::Date(2020, TimeUtil::january, 1);
         ui->showInitializationScreen();

@@ -7,9 +7,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 namespace lpmtest {
+
+void storeEepromWords(const std::filesystem::path& dataFolder,
+                      const std::vector<std::pair<std::size_t, std::uint16_t>>& words) {
+    std::string eeprom(2048, '\xFF');
+    for (const auto& [address, value] : words) {
+        eeprom.at(address) = static_cast<char>(value & 0xFF);
+        eeprom.at(address + 1) = static_cast<char>(value >> 8);
+    }
+    std::ofstream(dataFolder / "eeprom.bin", std::ios::binary) << eeprom;
+}
 
 TempFolder::TempFolder() {
     std::random_device rd;

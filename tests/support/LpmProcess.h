@@ -5,10 +5,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lpmtest {
@@ -23,6 +25,11 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// A new instrument's EEPROM (every byte 0xFF) in the data folder, but for
+// these 16-bit words: {byte address, value}, little-endian.
+void storeEepromWords(const std::filesystem::path& dataFolder,
+                      const std::vector<std::pair<std::size_t, std::uint16_t>>& words);
 
 class LpmProcess {
 public:
