@@ -429,6 +429,8 @@ void CChannelsLog::Writer::finish(const Run::StopRequest& request) {
     if (m_driveRemoved) return;  // another drive may hold a file of that name now
     if (request.reason == stopDiscard) {
         platform::deleteFile(m_run.fileName);
+        // Said, so that a file gone from the drive can be told from a lost one.
+        platform::debugPrint(L"Log file %s discarded\r\n", m_run.fileName);
     } else {
         LogFile::rewriteStatistics(
             m_run.fileName, LogFile::statisticsBlock(m_run.statistics.result(), m_run.format, request.sinceOpen));

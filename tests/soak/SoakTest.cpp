@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,7 @@
 
 #include "support/LpmProcess.h"
 #include "support/PcClient.h"
+#include "tests/logging/LogFileLines.h"
 
 using lpmtest::LpmProcess;
 using lpmtest::PcUsbClient;
@@ -99,7 +101,8 @@ TEST_F(Soak, RandomUseForMinutesNeverStopsTheProgram) {
     const int seconds = soakSeconds();
     TempFolder data;
     std::filesystem::create_directories(data.path() / "removable-disk");
-    std::vector<std::string> args = {"--usb-port", "0", "--head", "thermopile", "--trace-readings", "--laser", "0.5"};
+    std::vector<std::string> args = {"--usb-port", "0", "--head", "thermopile", "--trace-readings", "--trace-text",
+                                     "--laser", "0.5"};
     // A head change every 20 s (the module's clock starts with the program).
     for (int at = 20, i = 0; at < seconds; at += 20, ++i)
         args.insert(args.end(), {"--head", heads[static_cast<std::size_t>(i) % heads.size()] + "@" + std::to_string(at)});
@@ -109,6 +112,35 @@ TEST_F(Soak, RandomUseForMinutesNeverStopsTheProgram) {
     ASSERT_TRUE(links) << lpm.output();
     ASSERT_TRUE(lpm.waitFor("Processed reading: ", 20s)) << lpm.output();
     const std::uint16_t port = links->usbPort;
+    // A log runs from the start (it ends when its drive is pulled, and the
+    // random keys may start others): the soft keys' pages until "Log" is on
+    // the third key, its settings, and their first key starts it.
+    {
+        PcUsbClient pc(port);
+        bool started = false;
+        for (int page = 0; page < 8 && !started; ++page) {
+            const std::size_t mark = lpm.output().size();
+            pc.request("$SK 3");
+            const auto deadline = Clock::now() + 2s;
+            while (!started && Clock::now() < deadline) {
+                std::this_thread::sleep_for(20ms);
+                started = lpm.output().find("Drawn text: Log\r\n", mark) != std::string::npos;
+            }
+        }
+        ASSERT_TRUE(started) << "no Log soft key";
+        const std::size_t mark = lpm.output().size();
+        pc.request("$SK 2");
+        ASSERT_TRUE(lpm.waitFor("Drawn text: Log Settings")) << lpm.output().substr(mark);
+        pc.request("$SK 0");
+        const auto deadline = Clock::now() + 10s;
+        while (logLines(data.path()).empty() && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+        ASSERT_FALSE(logLines(data.path()).empty()) << "the log did not start";
+        // Its first readings reach the drive before the random hands begin.
+        while (logLines(data.path()).begin()->second < 40 && Clock::now() < deadline + 10s)
+            std::this_thread::sleep_for(50ms);
+    }
+    std::map<std::string, std::size_t> lines = logLines(data.path());
+    std::printf("soak: the log started with %zu lines\n", lines.begin()->second);
 
     std::vector<std::thread> users;
     // The PC on RS232: keys (not Power) and commands at random, a capture
@@ -211,7 +243,6 @@ TEST_F(Soak, RandomUseForMinutesNeverStopsTheProgram) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     auto lastReadings = Clock::now();
     std::size_t readingsSeen = 0;
-    std::map<std::string, std::size_t> lines;
     while (Clock::now() < end) {
         std::this_thread::sleep_for(500ms);
         const std::string output = lpm.output();
@@ -243,7 +274,35 @@ TEST_F(Soak, RandomUseForMinutesNeverStopsTheProgram) {
     std::printf("soak: %d s, $HP answered %zu times (slowest %d ms), %zu reading traces, %zu log files, "
                 "stopped in %.0f ms\n",
                 seconds, hpAnswered.load(), slowestHpMs.load(), readingsSeen, lines.size(), stopMs);
+    std::fflush(stdout);
     EXPECT_EQ(status, 0) << lpm.output().substr(lpm.output().size() > 20000 ? lpm.output().size() - 20000 : 0);
     EXPECT_LT(stopMs, 1000);
+    // Every file that reached the drive is there, whole, unless its run was
+    // discarded (the logging screen was left during it); no reading was
+    // dropped on its way to the drive.
+    const auto atEnd = logLines(data.path());
+    const std::string output = lpm.output();
+    EXPECT_EQ(output.find("readings dropped"), std::string::npos);
+    if (seconds > 25) {
+        EXPECT_NE(output.find("Head type : Photodiode"), std::string::npos) << "the head was not changed";
+    }
+    std::size_t discarded = 0;
+    for (const auto& [file, count] : lines) {
+        const std::string name = std::filesystem::path(file).filename().string();
+        if (!atEnd.count(file) && output.find(name + " discarded\r\n") != std::string::npos) {
+            ++discarded;
+            continue;
+        }
+        EXPECT_TRUE(atEnd.count(file)) << file << " is gone; the data folder holds:" << [&] {
+            std::string all;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(data.path()))
+                all += "\n  " + e.path().string();
+            return all;
+        }();
+        std::ifstream in(data.path() / file, std::ios::binary);
+        const logtest::LogFileLines log(std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_TRUE(log.wholeReadingLines()) << file;
+    }
+    std::printf("soak: %zu of them discarded by leaving the logging screen\n", discarded);
     for (const std::string& fault : faults()) ADD_FAILURE() << fault;
 }
