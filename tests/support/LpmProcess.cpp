@@ -34,10 +34,11 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-LpmProcess::LpmProcess(const std::filesystem::path& dataFolder, std::vector<std::string> args) {
+LpmProcess::LpmProcess(const std::filesystem::path& dataFolder, std::vector<std::string> args,
+                       const std::filesystem::path& binary) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    const std::string program = std::string(LPM_BINARY_DIR) + "/lpm";
+    const std::string program = binary.empty() ? std::string(LPM_BINARY_DIR) + "/lpm" : binary.string();
     // Free USB ports, so that programs run side by side; a test may name its own.
     std::vector<std::string> all = {program, "--headless", "--data", dataFolder.string(), "--usb-port", "0"};
     all.insert(all.end(), args.begin(), args.end());

@@ -33,8 +33,10 @@ void storeEepromWords(const std::filesystem::path& dataFolder,
 
 class LpmProcess {
 public:
-    // Starts build/lpm with the arguments (plus --headless --data <folder>).
-    LpmProcess(const std::filesystem::path& dataFolder, std::vector<std::string> args = {});
+    // Starts build/lpm (or another program) with the arguments (plus
+    // --headless --data <folder>).
+    LpmProcess(const std::filesystem::path& dataFolder, std::vector<std::string> args = {},
+               const std::filesystem::path& program = {});
     ~LpmProcess();
 
     // Waits until the output (stdout and stderr together) holds the text.
