@@ -54,10 +54,11 @@ namespace {
 using G = Group;
 
 // What a reading screen sends besides the groups of its own kind: the
-// status icon, the sensor line and rows, the reading, and the graph-type,
-// help and function texts of its settings panel.
+// status icon, the sensor line and rows, the instrument's rows of its
+// settings panel, the reading, and the graph-type, help and function texts.
 std::vector<Group> reading(std::initializer_list<Group> own) {
-    std::vector<Group> groups{G::Status, G::SensorLine, G::SensorRows, G::Reading, G::DisplaySettings, G::FunctionSettings};
+    std::vector<Group> groups{G::Status,          G::SensorLine,      G::SensorRows,      G::InstrumentRows,
+                              G::Reading,         G::DisplaySettings, G::FunctionSettings};
     for (Group g : own) groups.push_back(g);
     return groups;
 }

@@ -177,6 +177,9 @@ void UiManagerMeasurementScreenState::addCommonParams(Params& params) {
 
 void UiManagerMeasurementScreenState::updateReading(Params& params) {
     m_settingsRows.addSensorRows(params, m_calibrationRows);
+    // The settings panel shows the instrument's line frequency and analog output too.
+    m_settingsRows.addLineFrequencyRows(params);
+    m_settingsRows.addAnalogOutputRows(params);
     addOffsetParams(params);
     addFunctionParams(params);
     const FormattedValue reading = formatReading(out().processedReading().value, rangeExponent);

@@ -158,7 +158,12 @@ std::vector<std::string> keysBoundOverClaims(const Json::Value& root) {
         for (const auto& [name, value] : *all->getIf<Json::Object>()) {
             View& view = views[name];
             forEachObject(value, [&](const Json::Value& object) {
-                if (const auto type = claimsByType.find(text(object, L"Type")); type != claimsByType.end()) {
+                // A read-only table of one page, as the reading views' settings row, takes no key.
+                const Json::Value* readOnly = object.find(L"IsReadOnly");
+                const bool keyless = readOnly && readOnly->getIf<bool>() && *readOnly->getIf<bool>() &&
+                                     !object.find(L"Pages") && !object.find(L"Panes");
+                if (const auto type = claimsByType.find(text(object, L"Type"));
+                    type != claimsByType.end() && !keyless) {
                     view.claims |= type->second;
                     for (unsigned bit = 0; bit < 10; ++bit)
                         if (type->second & (1u << bit)) view.claimers[bit] = type->first;

@@ -280,4 +280,13 @@ TEST_F(ReadingScreens, NewSettingsReplaceTheScreenOnlyForANewMode) {
     EXPECT_EQ(out.calls.front(), "stopMeasurement");
 }
 
+TEST_F(ReadingScreens, TheSettingsPanelShowsTheInstrumentsRowsTheModuleOffers) {
+    lpmtest::FakeSetting line({L"50Hz", L"60Hz"}, 1);
+    out.answers.settings.lineFrequency = &line;
+    show<UiManagerBargraphScreenState>();
+    EXPECT_EQ(last<bool>(L"HasLineFrequency"), true);
+    EXPECT_EQ(text(L"LineFrequencyValue"), L"60Hz");
+    EXPECT_EQ(last<bool>(L"HasAnalogOutput"), false);
+}
+
 }  // namespace

@@ -112,21 +112,24 @@ TEST_F(ReadingViews, TheSettingsRowNeverRunsTogether) {
     for (const wchar_t* view : readingViews) {
         for (const auto& c : cases) {
             capture.clear();
-            show(view, {param(L"RangeValue", Ui::UiString(c.range)), param(L"MeasureMode", Ui::UiString(c.mode)),
-                        param(L"HasLaser", true), param(L"LaserValue", Ui::UiString(c.laser))});
+            show(view, {param(L"HasRange", true), param(L"RangeValue", Ui::UiString(c.range)),
+                        param(L"HasMeasureMode", true), param(L"MeasureMode", Ui::UiString(c.mode)),
+                        param(L"HasLaser", true), param(L"LaserValue", Ui::UiString(c.laser)),
+                        param(L"HasAverage", false), param(L"HasFilter", false), param(L"HasDiffuser", false),
+                        param(L"HasPulseLength", false), param(L"HasThreshold", false),
+                        param(L"HasPyroThreshold", false), param(L"HasLineFrequency", false),
+                        param(L"HasAnalogOutput", false)});
+            // The row is a settings table: names and values drawn at their points.
             std::vector<platform::TextRecord> row;
             for (const auto& r : capture.records())
-                if (r.rect.top > 190 && r.call == platform::TextRecord::Call::DrawText) row.push_back(r);
-            ASSERT_EQ(row.size(), 6u) << view;
-            std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.rect.left < b.rect.left; });
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const LONG end = row[i].rect.left + widthOf(row[i]);
-                EXPECT_LE(end, row[i].rect.right) << view << " " << std::string(row[i].text.begin(), row[i].text.end());
-                if (i + 1 < row.size()) {
-                    EXPECT_LT(end, row[i + 1].rect.left) << view << " " << std::string(row[i].text.begin(), row[i].text.end());
-                }
+                if (r.at.y > 190 && r.call == platform::TextRecord::Call::ExtTextOut) row.push_back(r);
+            ASSERT_EQ(row.size(), 6u) << std::string(view, view + std::wcslen(view));
+            std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.at.x < b.at.x; });
+            for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+                const LONG end = row[i].at.x + widthOf(row[i]);
+                EXPECT_LT(end, row[i + 1].at.x) << view << " " << std::string(row[i].text.begin(), row[i].text.end());
             }
-            EXPECT_LE(row.back().rect.left + widthOf(row.back()), 320);
+            EXPECT_LE(row.back().at.x + widthOf(row.back()), 320);
         }
     }
 }
