@@ -33,6 +33,8 @@ struct ReadingScreen {
 
 constexpr ReadingScreen screens[] = {
     {"BarChart", "thermopile", 0, 5, 0, "Graph"},
+    {"Needle", "thermopile", 1, 5, 0, "Persist"},
+    {"LineGraph", "thermopile", 2, 5, 0, "20 Sec"},
     {"Numeric", "thermopile", 3, 5, 0, "Max:"},
     {"PassFail", "thermopile", 4, 5, 0, "Upper Limit:"},
     {"Position", "thermopile-position", 0, 5, 5, "Size:"},
