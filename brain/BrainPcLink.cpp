@@ -28,7 +28,23 @@ void Brain::setContinuousSend(bool on) {
     m_amManager.setPcContinuousSendMode(on);
 }
 
-void Brain::guardedAction(bool on) { m_amManager.setAmPower(on); }
+void Brain::guardedAction(bool on) {
+    // Under PC control the PC speaks to the module itself.
+    if (m_amManager.pcControlMode()) {
+        m_amManager.setAmPower(on);
+        return;
+    }
+    // A module switched off stops streaming and forgets what it was told: the
+    // screens wait for it as at start rather than hold its last reading (the
+    // reading screen stops the stream while the module still hears it), and
+    // once it is on again the dialogue with it starts anew.
+    if (!on) {
+        endLogRun();
+        m_uiManager.showInitializationScreen();
+    }
+    m_amManager.setAmPower(on);
+    if (on) m_amManager.reset();
+}
 
 std::uint32_t Brain::batteryPercent() { return m_powerManager.batteryValue(); }
 

@@ -52,6 +52,16 @@ private:
     lpmtest::PcLinkEndpoints m_links;
 };
 
+// Waits until the output holds the text past the given length of it.
+bool waitForAfter(const LpmProcess& lpm, std::size_t from, const std::string& text, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (lpm.output().find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
 std::vector<std::string> linesOf(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -180,6 +190,27 @@ TEST(PcCommands, FreezeRestartAndEnd) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(meter.rs232->readLine().value_or(""), "*\r\n") << meter.output();
     EXPECT_EQ(meter.lpm().stop(0, 10s), 0) << meter.output();
+}
+
+// The PC switches the module off and on again: the screen waits for it as at
+// start instead of holding its last reading, and the dialogue with it starts
+// anew, so that it measures again without a restart of the program.
+TEST(PcCommands, AModuleSwitchedOffAndOnIsWaitedForAndMeasuresAgain) {
+    Instrument meter({"--trace-text"});
+    ASSERT_TRUE(meter.ready()) << meter.output();
+    ASSERT_TRUE(meter.measuring()) << meter.output();
+    ASSERT_TRUE(meter.lpm().waitFor("Drawn text: Range:")) << meter.output();
+    std::size_t from = meter.output().size();
+    EXPECT_EQ(meter.usb->request("$MZ 417").value_or(""), "*");
+    EXPECT_TRUE(waitForAfter(meter.lpm(), from, "Drawn text: Initializing...", 5s)) << meter.output();
+    // Off stays off: nothing is asked of the module that it could fail to
+    // answer and so be switched on again.
+    EXPECT_FALSE(waitForAfter(meter.lpm(), from, "AM comms failure", 1s)) << meter.output();
+    from = meter.output().size();
+    EXPECT_EQ(meter.usb->request("$MZ 528").value_or(""), "*");
+    EXPECT_TRUE(waitForAfter(meter.lpm(), from, "Sending: $HI", 10s)) << meter.output();
+    EXPECT_TRUE(waitForAfter(meter.lpm(), from, "Drawn text: Range:", 20s)) << meter.output();
+    EXPECT_TRUE(waitForAfter(meter.lpm(), from, "Sending: $__EV 1\n", 20s)) << meter.output();
 }
 
 TEST(PcCommands, AFrozenKeypadIgnoresKeysUntilThePcReleasesIt) {
