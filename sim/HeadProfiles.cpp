@@ -116,12 +116,17 @@ HeadProfile thermopilePosition() {
     return p;
 }
 
-// A thermopile with a switchable filter ("Bq").
+// A thermopile with a switchable filter ("Bq"). Its measuring modes are
+// "Continuous" and "Hold" (the highest reading kept), not power and energy.
 HeadProfile thermopileFilter() {
     HeadProfile p = thermopile();
     p.name = "thermopile-filter";
     p.identification = identification("TH", "765432", "TP-FILTER", 3);
     p.finerType = "BC";
+    p.modes = {12, 11};
+    p.unitByMode = {{12, "W"}, {11, "W"}};
+    p.rangesByMode = rangesIn(p.unitByMode, {30.0, 3.0, 0.3, 0.03});
+    p.defaults.mode = 12;
     p.defaults.choices["BQ"] = {{"OFF", "ON"}, 1, filterFlag};
     return p;
 }

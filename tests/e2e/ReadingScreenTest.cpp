@@ -149,3 +149,18 @@ TEST(ReadingScreen, AThermopileInEnergyModeSaysItIsReadyForAPulse) {
     EXPECT_EQ(out.find("Drawn text: mJ\r\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Drawn text: J\r\n"), std::string::npos) << out;
 }
+
+// The thermopile with a filter measures continuously or holds its highest
+// reading, as its settings' help says, and its row names the mode.
+TEST(ReadingScreen, TheFilteredThermopileMeasuresContinuouslyOrHolds) {
+    TempFolder data;
+    storeSettings(data.path(), 0);  // the bar graph
+    LpmProcess lpm(data.path(), {"--trace-text", "--head", "thermopile-filter"});
+    const auto usb = connectUsb(lpm);
+    ASSERT_TRUE(usb) << lpm.output();
+    ASSERT_TRUE(lpm.waitFor("Drawn text: Continuous\r\n")) << lpm.output();
+    // Enter opens its two modes.
+    pressKeys(*usb, {"$SK 8"});
+    EXPECT_TRUE(lpm.waitFor("Drawn text: Hold\r\n")) << lpm.output();
+    EXPECT_EQ(lpm.stop(SIGTERM), 0) << lpm.output();
+}

@@ -452,7 +452,7 @@ TEST(SimulatedHeads, IdentificationOfEveryHead) {
     } heads[] = {
         {"thermopile", "TH", "@*NO\n", "@*2 2 3\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
         {"thermopile-position", "TH", "@*BT\n", "@*2 2 5 14\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
-        {"thermopile-filter", "TH", "@*BC\n", "@*2 2 3\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
+        {"thermopile-filter", "TH", "@*BC\n", "@*12 12 11\n", "@*-1 AUTO 30W 3W 300mW 30mW\n"},
         {"photodiode", "SI", "@*NO\n", "@*2 2 9 4 10 16\n", "@*-1 dBm AUTO 3mW 300uW 30uW\n"},
         {"photodiode-rm", "SI", "@*RM\n", "@*2 2 11 12 4 10\n", "@*-1 dBm AUTO 3mW 300uW 30uW\n"},
         {"photodiode-lux", "SI", "@*LX\n", "@*7 7 8\n", "@*-1 AUTO 200klx 20klx 2klx 200lx 20lx\n"},
