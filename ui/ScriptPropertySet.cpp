@@ -19,6 +19,11 @@ std::size_t ScriptPropertySet::size() const {
     return count;
 }
 
+void ScriptPropertySet::forEachProperty(const std::function<void(int, const std::wstring&)>& visit) const {
+    for (const auto& [id, holder] : m_holders)
+        if (holder) holder->forEachName([&visit, id = id](const std::wstring& name) { visit(id, name); });
+}
+
 void ScriptPropertySet::clear() {
     for (auto& [id, holder] : m_holders) holder.reset();
 }

@@ -31,6 +31,7 @@ public:
         virtual ~BasePropertyMapHolder() = default;
         virtual void forEachIdList(const std::function<void(IdList&)>& visit) = 0;
         virtual std::size_t size() const = 0;
+        virtual void forEachName(const std::function<void(const std::wstring&)>& visit) const = 0;
         // Deletes the property of that name, if any, after showing visit its
         // subscriber list.
         virtual void erase(const std::wstring& name, const std::function<void(IdList&)>& visit) = 0;
@@ -49,6 +50,9 @@ public:
             for (auto& [name, entry] : propertyMap) visit(entry.onChangedIds);
         }
         std::size_t size() const override { return propertyMap.size(); }
+        void forEachName(const std::function<void(const std::wstring&)>& visit) const override {
+            for (const auto& [name, entry] : propertyMap) visit(name);
+        }
         void erase(const std::wstring& name, const std::function<void(IdList&)>& visit) override {
             const auto p = propertyMap.find(name);
             if (p == propertyMap.end()) return;
@@ -128,6 +132,9 @@ public:
     void erase(const std::wstring& name, const std::function<void(IdList&)>& visit);
     // The number of properties of all types.
     std::size_t size() const;
+    // Every property's type id (ScriptValueType<T>::id) and name, by type id
+    // and then by name: what a view made of the names it binds.
+    void forEachProperty(const std::function<void(int typeId, const std::wstring& name)>& visit) const;
 
 private:
     std::map<int, std::unique_ptr<BasePropertyMapHolder>> m_holders;

@@ -1,25 +1,41 @@
 // The project's gui.json against the screens: every view a state shows is
 // there, a view binds only its screen's parameters, and its commands name
-// screens, views and resources that exist. States that show a view only in
-// some situation add that situation to `showEveryScreen`.
+// screens, views and resources that exist. On a UI module fed what the
+// states sent: every view and pop-up is reached, elements read each
+// parameter with the type its screen sends, and every parameter sent is
+// bound somewhere or listed in `deliberatelyUnused` with the reason. States
+// that show a view only in some situation add that situation to
+// `showEveryScreen`.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ScreenFixture.h"
+#include "support/LpmProcess.h"
+#include "cegui/Instance.h"
 #include "core/ConfigurationManager.h"
 #include "core/ReadingScreenCode.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "platform/Tick.h"
 #include "platform/Utf8.h"
 #include "screens/ScreenParams.h"
 #include "screens/UiManagerStates.h"
 #include "ui/Json.h"
+#include "ui/ScriptCommand.h"
+#include "ui/ScriptError.h"
+#include "ui/ScriptValueType.h"
+#include "ui/ToUiModule.h"
+#include "ui/UiModule.h"
 
 namespace {
 
@@ -233,6 +249,7 @@ protected:
         out.answers.logFolderText = L"\\Removable Disk\\Log Files";
         out.answers.nextLogFileNameText = L"\\Removable Disk\\Log Files\\1_01.txt";
         out.answers.logFiles = {L"1_01.txt"};
+        request(L"MainMenu");  // offered once a head measures
         request(L"LogSettings");
         request(L"LogFiles");
         choose(lastScreen().get<Ui::Command>(L"OpenFile").commandId);
@@ -352,4 +369,238 @@ TEST(GuiJson, CommandsNameScreensViewsResourcesAndKeysThatExist) {
     };
     for (const auto& [name, view] : member(L"Views")) check(name, view);
     for (const auto& [name, view] : member(L"OverlayViews")) check(L"overlay " + name, view);
+}
+
+namespace {
+
+// Views and overlays reachable from a view or overlay through its commands
+// (PushOverlayView, SetView), itself included, transitively.
+std::set<std::wstring> reachableFrom(const std::wstring& start) {
+    std::set<std::wstring> seen;
+    std::vector<std::wstring> next{start};
+    while (!next.empty()) {
+        const std::wstring name = next.back();
+        next.pop_back();
+        if (!seen.insert(name).second) continue;
+        for (const wchar_t* collection : {L"Views", L"OverlayViews"}) {
+            const auto found = member(collection).find(name);
+            if (found == member(collection).end()) continue;
+            const Uses uses = usesOf(found->second);
+            next.insert(next.end(), uses.overlays.begin(), uses.overlays.end());
+            next.insert(next.end(), uses.setViews.begin(), uses.setViews.end());
+        }
+    }
+    return seen;
+}
+
+// The script type of a screen value, by the value's alternative.
+struct ScriptType {
+    int id;
+    std::wstring name;
+};
+template <typename T>
+ScriptType scriptType() {
+    return {Ui::ScriptValueType<T>::id, Ui::ScriptValueType<T>::name()};
+}
+const std::vector<ScriptType>& typeOfValue() {
+    using Ui::ScriptValueVector;
+    static const std::vector<ScriptType> types{scriptType<PowerStatus>(),
+                                               scriptType<Ui::UiString>(),
+                                               scriptType<double>(),
+                                               scriptType<ScriptValueVector<double>>(),
+                                               scriptType<bool>(),
+                                               scriptType<Ui::NumberFormatter>(),
+                                               scriptType<Ui::ScriptCommand>(),
+                                               scriptType<Ui::ScriptCommand>(),
+                                               scriptType<ScriptValueVector<Ui::ScriptCommand>>(),
+                                               scriptType<ScriptValueVector<Ui::UiString>>(),
+                                               scriptType<CTimeStamp>()};
+    static_assert(std::variant_size_v<Ui::ScreenParamValue::Value> == 11);
+    return types;
+}
+std::wstring typeName(int id) {
+    static const std::map<int, std::wstring> names = [] {
+        std::map<int, std::wstring> all;
+        for (const ScriptType& t :
+             {scriptType<Ui::ScriptRef>(), scriptType<platform::LOGFONTW>(), scriptType<Ui::IconId>(),
+              scriptType<unsigned long>(), scriptType<cegui::DrawTextFormat>()})
+            all[t.id] = t.name;
+        for (const ScriptType& t : typeOfValue()) all[t.id] = t.name;
+        return all;
+    }();
+    const auto found = names.find(id % Ui::scriptVectorTypeIdBase);
+    const std::wstring base = found == names.end() ? L"type " + std::to_wstring(id) : found->second;
+    return id >= Ui::scriptVectorTypeIdBase ? base + L"[]" : base;
+}
+
+// What one screen sent while it was shown: each parameter's script types.
+struct ShownScreen {
+    std::wstring name;
+    std::map<std::wstring, std::set<int>> sentTypes;
+    std::set<std::wstring> overlays;  // that the state put on its view
+};
+
+// Parameters that screens send and no view shows, on purpose, and why.
+struct Unused {
+    std::wstring name;
+    const char* reason;
+};
+const std::vector<Unused>& deliberatelyUnused() {
+    static const std::vector<Unused> unused{
+        {L"OffsetPlaceholder", "the offset's line is sized by its own text"},
+        {L"ReadingWithUnitsPlaceholder", "the value and its unit are sized apart, by ReadingPlaceHolder and UnitsPlaceHolder"},
+        {L"IsAverageOn", "the average's key and row name the average chosen, Off included"},
+        {L"GraphTypeValue", "the graph-type menu marks the graph shown"},
+        {L"GraphTypeHelps", "the graph-type menu's rows name each graph; no help line goes with them"},
+        {L"IsManualMode", "the manual stop mode is the one that shows neither the duration nor the count row"},
+        {L"IsFunctionMenuVisible", "the function settings screen shows which functions act, with their values"},
+        {L"IsLargeSettingFont", "the settings line keeps one font size"},
+    };
+    return unused;
+}
+
+// The project's gui.json on a UI module run by this thread, fed every
+// message the states sent in showEveryScreen, and with every overlay that a
+// shown view can push put on it in turn.
+class GuiJsonOnTheUi : public GuiJsonScreens {
+protected:
+    void SetUp() override { cegui::setInstance(platform::applicationInstance()); }
+
+    // Replays what the states sent; `check` runs while each screen is shown,
+    // with its view built and before the next screen.
+    void replay(const std::function<void(const ShownScreen&)>& check, const std::function<void()>& show = {}) {
+        if (show)
+            show();
+        else
+            showEveryScreen();
+        platform::FakeTick tick{1000};
+        UiModule module(UiModule::OnCallingThread{});
+        module.startUp();
+        m_module = &module;
+        std::optional<ShownScreen> shown;
+        auto serve = [&] {
+            try {
+                module.serve(0);
+            } catch (const Ui::ScriptError& e) {
+                FAIL() << "gui.json fault on " << narrow(shown ? shown->name : L"?") << ": " << e.what();
+            }
+        };
+        auto finish = [&] {
+            if (shown) check(*shown);
+        };
+        for (const screentest::Sent& s : sent) {
+            std::unique_ptr<ToUiModule::Message> message;
+            if (s.kind == "SetScreen") {
+                finish();
+                shown = ShownScreen{s.screen, {}, {}};
+                message = std::make_unique<ToUiModule::SetScreen>(Ui::screenFromName(s.screen), s.params);
+            } else if (s.kind == "SetScreenParams") {
+                message = std::make_unique<ToUiModule::SetScreenParams>(s.params);
+            } else if (s.kind == "SetOverlayView" && shown) {
+                shown->overlays.insert(s.screen);
+                message = std::make_unique<ToUiModule::SetOverlayView>(Ui::screenFromName(s.screen));
+            } else {
+                continue;
+            }
+            if (shown)
+                for (const auto& p : s.params) shown->sentTypes[*p.name].insert(typeOfValue().at(p.value.index()).id);
+            message->sequence = s.sequence;
+            module.postMessage(std::move(message));
+            serve();
+        }
+        finish();
+        m_module = nullptr;
+    }
+
+    // Each "$" property made by the views shown of a type that the screen
+    // sends its parameter of that name in no value of.
+    std::vector<std::string> typeFindings(const ShownScreen& shown, const std::wstring& where) const {
+        std::vector<std::string> findings;
+        m_module->context()->boundSet().forEachProperty([&](int type, const std::wstring& name) {
+            if (name.empty() || name[0] != L'$') return;
+            const auto sent = shown.sentTypes.find(name.substr(1));
+            if (sent == shown.sentTypes.end() || sent->second.contains(type)) return;
+            std::wstring types;
+            for (int t : sent->second) types += (types.empty() ? L"" : L", ") + typeName(t);
+            findings.push_back(narrow(where + L" reads " + name + L" as " + typeName(type) + L", but " + shown.name +
+                                      L" sends " + types));
+        });
+        return findings;
+    }
+
+    UiModule* m_module = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GuiJsonOnTheUi, EveryViewAndOverlayIsShownByAStateOrReachedFromOne) {
+    std::set<std::wstring> reached;
+    replay([&](const ShownScreen& shown) {
+        for (const auto& v : reachableFrom(shown.name)) reached.insert(v);
+        for (const auto& o : shown.overlays)
+            for (const auto& v : reachableFrom(o)) reached.insert(v);
+    });
+    for (const wchar_t* collection : {L"Views", L"OverlayViews"})
+        for (const auto& [name, view] : member(collection))
+            EXPECT_TRUE(reached.contains(name)) << narrow(collection) << " " << narrow(name)
+                                                << ": no state shows it and no view reached from one opens it";
+}
+
+TEST_F(GuiJsonOnTheUi, ElementsReadEachParameterWithTheTypeItsScreenSends) {
+    replay([&](const ShownScreen& shown) {
+        for (const auto& finding : typeFindings(shown, shown.name)) ADD_FAILURE() << finding;
+        // Each pop-up its view can open, on that view with its values.
+        for (const auto& overlay : reachableFrom(shown.name)) {
+            if (!member(L"OverlayViews").contains(overlay)) continue;
+            try {
+                m_module->pushOverlayView(overlay, true);
+                for (const auto& finding : typeFindings(shown, L"overlay " + overlay + L" over " + shown.name))
+                    ADD_FAILURE() << finding;
+                m_module->popOverlayViewSet();
+            } catch (const Ui::ScriptError& e) {
+                ADD_FAILURE() << "overlay " << narrow(overlay) << " over " << narrow(shown.name) << ": " << e.what();
+            }
+        }
+    });
+}
+
+TEST_F(GuiJsonOnTheUi, AParameterReadAsAnotherTypeIsFound) {
+    // The initialisation screen's text taken for a flag, and for a text.
+    lpmtest::TempFolder folder;
+    std::ofstream(folder.path() / "gui.json") << R"({"Resources": {"StartupSets": [], "Sets": {}}, "OverlayViews": {},
+      "Views": {"Initializing": {"MenuPanelLayout": [], "Layout": [
+        {"Name": "A", "Type": "Text", "Text": {"'Bind": "InitializationMsg"}, "IsVisible": {"'Bind": "InitializationMsg"}}]}}})";
+    platform::setAppFolder(folder.path());
+    std::vector<std::string> findings;
+    replay([&](const ShownScreen& shown) { findings = typeFindings(shown, shown.name); },
+           [this] { ui->showMessage(L"Upgrading the module"); });
+    platform::setAppFolder(LPM_SOURCE_DIR "/assets");
+    EXPECT_EQ(findings, std::vector<std::string>{"Initializing reads $InitializationMsg as Bool, but Initializing sends String"});
+}
+
+TEST_F(GuiJsonOnTheUi, EveryParameterAStateSendsIsBoundOrListedAsUnused) {
+    // By name: bound in a view or pop-up that some screen sending it shows.
+    std::map<std::wstring, std::set<std::wstring>> unbound;  // name -> the screens sending it
+    std::set<std::wstring> bound;
+    replay([&](const ShownScreen& shown) {
+        std::set<std::wstring> binds;
+        std::set<std::wstring> views = reachableFrom(shown.name);
+        for (const auto& o : shown.overlays) views.merge(reachableFrom(o));
+        for (const auto& v : views)
+            for (const wchar_t* collection : {L"Views", L"OverlayViews"})
+                if (const auto found = member(collection).find(v); found != member(collection).end())
+                    binds.merge(usesOf(found->second).binds);
+        for (const auto& [name, types] : shown.sentTypes) {
+            if (binds.contains(name))
+                bound.insert(name);
+            else
+                unbound[name].insert(shown.name);
+        }
+    });
+    for (const auto& name : bound) unbound.erase(name);
+    for (const Unused& u : deliberatelyUnused())
+        EXPECT_EQ(unbound.erase(u.name), 1u) << narrow(u.name) << " is listed as unused, but a view binds it or no screen sends it";
+    for (const auto& [name, screens] : unbound)
+        ADD_FAILURE() << narrow(name) << " is sent by " << narrow(*screens.begin()) << (screens.size() > 1 ? " and others" : "")
+                      << ", but no view or pop-up they show binds it; bind it or list it as unused";
 }

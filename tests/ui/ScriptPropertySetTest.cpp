@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/Debug.h"
 #include "platform/Trap.h"
@@ -40,6 +43,11 @@ TEST(ScriptPropertySet, OneNameUnderTwoTypesIsTwoProperties) {
     EXPECT_EQ(*set.getProperty<UiString>(L"x"), UiString(L"one"));
     EXPECT_EQ(set.onChangedIds<double>(L"x"), ScriptPropertySet::IdList{7});
     EXPECT_EQ(set.onChangedIds<UiString>(L"x"), ScriptPropertySet::IdList{8});
+    // Listed under each type, by type id.
+    set.modify<double>(L"a", Slot::assign(0.0));
+    std::vector<std::pair<int, std::wstring>> listed;
+    set.forEachProperty([&](int type, const std::wstring& name) { listed.emplace_back(type, name); });
+    EXPECT_EQ(listed, (std::vector<std::pair<int, std::wstring>>{{1, L"x"}, {6, L"a"}, {6, L"x"}}));
 }
 
 TEST(ScriptPropertySet, AssigningTheSameValueStillHandsOutEverySubscriber) {
