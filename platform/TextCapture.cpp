@@ -14,7 +14,7 @@ std::set<TextCapture*>& captures() {
     return c;
 }
 std::atomic<int> liveCaptures{0};
-std::atomic<bool> tracing{false};
+std::atomic<bool> traceOn{false};
 }  // namespace
 
 TextCapture::TextCapture() {
@@ -29,12 +29,14 @@ TextCapture::~TextCapture() {
     --liveCaptures;
 }
 
-bool TextCapture::active() { return liveCaptures.load() > 0 || tracing.load(); }
+bool TextCapture::active() { return liveCaptures.load() > 0 || traceOn.load(); }
 
-void TextCapture::setTrace(bool on) { tracing = on; }
+void TextCapture::setTrace(bool on) { traceOn = on; }
+
+bool TextCapture::tracing() { return traceOn.load(); }
 
 void TextCapture::note(const TextRecord& record) {
-    if (tracing) debugPrint(L"Drawn text: %s\r\n", record.text.c_str());
+    if (traceOn) debugPrint(L"Drawn text: %s\r\n", record.text.c_str());
     std::lock_guard lock(capturesMutex);
     for (TextCapture* capture : captures()) {
         std::lock_guard own(capture->m_mutex);

@@ -47,6 +47,8 @@ public:
     // Every text drawn also goes to the debug output as "Drawn text: ..."
     // (for end-to-end tests, which see the program only from outside).
     static void setTrace(bool on);
+    // Whether drawn texts are printed (--trace-text); the views shown are then too.
+    static bool tracing();
 
 private:
     mutable std::mutex m_mutex;

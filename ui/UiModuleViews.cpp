@@ -1,6 +1,7 @@
 // The view stack of the UI thread and the services it offers the script.
 
 #include "platform/Debug.h"
+#include "platform/TextCapture.h"
 #include "ui/LayoutConstants.h"
 #include "ui/Screen.h"
 #include "ui/ScriptError.h"
@@ -93,10 +94,13 @@ Ui::ScriptRef viewNamed(const Ui::ScriptRef& root, const wchar_t* collection, co
 void UiModule::setView(const std::wstring& name) {
     clearViewLayers();
     pushViewLayer(viewNamed(m_root, L"Views", name), true);
+    // With the drawn texts, tests and developers see which view they belong to.
+    if (platform::TextCapture::tracing()) platform::debugPrint(L"Shown view: %s\r\n", name);
 }
 
 void UiModule::pushOverlayView(const std::wstring& name, bool newSet) {
     pushViewLayer(viewNamed(m_root, L"OverlayViews", name), newSet);
+    if (platform::TextCapture::tracing()) platform::debugPrint(L"Shown overlay: %s\r\n", name);
 }
 
 void UiModule::popOverlayView() {
