@@ -79,7 +79,7 @@ const std::map<std::wstring, std::vector<Group>>& screenGroups() {
         const auto passFail = reading({G::PassFail});
         const auto pulseChart = reading({G::PulseChart});
         const auto dosage = reading({G::Dosage, G::Exposure});
-        const auto calibration = reading({G::CalibrationFactor});
+        const auto calibration = reading({G::CalibrationFactor, G::CalibrationOptions});
         return std::map<std::wstring, std::vector<Group>>{
             {L"Initializing", {G::Status, G::Initialization}},
             {L"CalibrationDue", {G::Status, G::CalibrationDue}},

@@ -8,7 +8,9 @@
 #include "screens/UiManagerAbsolutePositionScreenState.h"
 #include "screens/UiManagerBargraphScreenState.h"
 #include "screens/UiManagerBatteryScreenState.h"
+#include "screens/UiManagerCalibrateResponseScreenState.h"
 #include "screens/UiManagerCalibrationDueScreenState.h"
+#include "screens/UiManagerCalibrationScreenStates.h"
 #include "screens/UiManagerDiagnosticScreenState.h"
 #include "screens/UiManagerExposureScreenStates.h"
 #include "screens/UiManagerFunctionSettingsScreenState.h"
@@ -73,8 +75,8 @@ const std::map<Ui::Screen, Factory>& factories() {
         {S::sensorSettings, make<UiManagerSensorSettingsScreenState>()},
         {S::functionSettings, make<UiManagerFunctionSettingsScreenState>()},
         {S::vtSetup, make<UiManagerVantorelSetupScreenState>()},
-        {S::calibrationOptions, standIn(M::CalibrationOptionsScreen)},
-        {S::responseGetReading, standIn(M::MeasurementScreen)},
+        {S::calibrationOptions, make<UiManagerCalibrationOptionsScreenState>()},
+        {S::responseGetReading, make<UiManagerCalibrateResponseScreenState>()},
         {S::pcControl, make<UiManagerPcControlState>()},
         {S::logSettings, make<UiManagerLogSettingsScreenState>()},
         {S::logFiles, make<UiManagerLogFilesScreenState>()},

@@ -41,8 +41,9 @@ public:
         m_currentIndex = current;
     }
     void select(std::uint32_t index) override { selected.push_back(index); }
-    void selectMode(std::uint32_t) override {}
+    void selectMode(std::uint32_t code) override { selectedModes.push_back(code); }
     std::vector<std::uint32_t> selected;
+    std::vector<std::uint32_t> selectedModes;
 };
 
 // One message to the UI as the tap saw it.

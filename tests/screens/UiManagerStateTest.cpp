@@ -7,6 +7,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/ReadingScreenCode.h"
 #include "screens/ScreenParams.h"
+#include "support/FakeCalibrationFactor.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ TEST_F(UiManagerState, ScreenRequestsOpenTheirStatesAndOthersAreIgnored) {
     out.answers.logFolder = out.answers.nextLogFileName = true;
     out.answers.logFolderText = L"\\Removable Disk\\Log Files";
     out.answers.nextLogFileNameText = L"\\Removable Disk\\Log Files\\1_01.txt";
+    lpmtest::FakeCalibrationFactor response{1.0};  // the response wizard's
+    out.answers.calibrationFactors[calResponse] = &response;
     const std::pair<const wchar_t*, std::uint32_t> opened[] = {
         {L"Initializing", 1}, {L"CalibrationDue", 3}, {L"Zeroing", 4}, {L"Battery", 6}, {L"BarChart", 2},
         {L"Needle", 2}, {L"Position", 2}, {L"AbsolutePosition", 2}, {L"LineGraph", 2}, {L"Stability", 2},
