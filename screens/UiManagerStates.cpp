@@ -52,7 +52,6 @@ Factory standIn(std::uint32_t code) {
 }
 
 const std::map<Ui::Screen, Factory>& factories() {
-    using M = UiManager;
     namespace S = Ui::Screens;
     static const std::map<Ui::Screen, Factory> table{
         {S::initializing, make<UiManagerInitializationState>()},
