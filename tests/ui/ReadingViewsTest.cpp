@@ -60,7 +60,8 @@ protected:
     platform::TextCapture capture;
 };
 
-const wchar_t* const readingViews[] = {L"BarChart", L"VTBarChart", L"Numeric", L"PassFail"};
+const wchar_t* const readingViews[] = {L"BarChart", L"VTBarChart", L"Numeric",  L"PassFail",
+                                       L"Needle",   L"VTNeedle",   L"LineGraph", L"PulseChart"};
 
 // Without a value the value area says why, in large letters: the head waits
 // for a pulse, or the reading is over its range; never a unit alone.
@@ -82,9 +83,10 @@ TEST_F(ReadingViews, TheValueAreaSaysWhyItShowsNoValue) {
             capture.clear();
             show(view, {param(L"NumericReading", Ui::UiString(c.value)), param(L"ReadingUnits", Ui::UiString(L"mJ")),
                         param(L"EnergyReady", c.energyReady), param(L"ReadingStatus", Ui::UiString(c.status))});
+            // The value's and the unit's fonts are larger than any label's.
             std::vector<std::wstring> large;
             for (const auto& r : capture.records())
-                if (r.height < -30) large.push_back(r.text);
+                if (r.height < -16) large.push_back(r.text);
             const std::wstring what = std::wstring(view) + L" " + c.value + L"/" + c.status;
             if (c.large && *c.value) {
                 EXPECT_EQ(large, (std::vector<std::wstring>{L"mJ", c.large})) << what;
@@ -153,7 +155,7 @@ TEST_F(ReadingViews, TheKeypadsListsOpenBesideTheirRowAndOnlyWithAChoice) {
         const wchar_t* first;  // the list's first row
         LONG from, to;         // where on the row below it may open
     } cases[] = {{VK_UP, L"AUTO", 0, 100}, {VK_RETURN, L"Power", 100, 210}, {VK_DOWN, L"Bar Graph", 100, 320}};
-    for (const wchar_t* view : {L"BarChart", L"Numeric"}) {
+    for (const wchar_t* view : {L"BarChart", L"Numeric", L"Needle", L"LineGraph", L"PulseChart"}) {
         for (const auto& c : cases) {
             show(view, withChoices(true));
             // A soft key pressed before does not move the list.
