@@ -177,14 +177,32 @@ TEST_F(NeedleElementTest, PersistenceKeepsATraceOfEveryValueUntilItIsCleared) {
     EXPECT_EQ(at(alongNeedle(g, 0.5, 0.8)), TRACE);
     EXPECT_EQ(at(alongNeedle(g, 0.3, 0.8)), NEEDLE);
 
+    // The same scale sent again (as every settings refresh does) keeps them.
+    setBound<double>(L"Min", 0.0);
+    setBound<double>(L"Max", 10.0);
+    canvas.fill(sentinel);
+    paint(rect);
+    EXPECT_EQ(at(alongNeedle(g, 0.1, 0.8)), TRACE) << "the scale sent again";
+    // So does a new layout that gives the same dial (a text beside it changed).
+    measure(320, 160);
+    canvas.fill(sentinel);
+    paint(rect);
+    EXPECT_EQ(at(alongNeedle(g, 0.1, 0.8)), TRACE) << "the same dial measured again";
+
     // A new scale starts from a clean dial, and so does switching persistence.
     struct Clear {
         const char* what;
         std::function<void()> change;
     } clears[] = {
-        {"ScaleMax", [&] { setBound<double>(L"Max", 10.0); }},
+        {"ScaleMax", [&] {
+             setBound<double>(L"Max", 20.0);
+             setBound<double>(L"Max", 10.0);
+         }},
         {"ShowPersistence", [&] { setBound<bool>(L"P", true); }},
-        {"measure", [&] { measure(320, 150); }},
+        {"measure", [&] {
+             measure(320, 100);
+             measure(320, 150);
+         }},
     };
     for (const Clear& c : clears) {
         setBound<double>(L"V", 1.0);
@@ -221,6 +239,8 @@ TEST_F(NeedleElementTest, WhatChangesOfTheNeedleAskFor) {
     measure(320, 150);
     EXPECT_EQ(routeOf([&] { setBound<double>(L"Max", 3.0); }), "invalidate");
     EXPECT_EQ(routeOf([&] { setBound<double>(L"Min", 1.0); }), "invalidate");
+    paint(RECT{0, 0, 320, 120});
+    EXPECT_EQ(routeOf([&] { setBound<double>(L"Max", 3.0); }), "none") << "the dial's own scale again";
     EXPECT_EQ(routeOf([&] { setBound<double>(L"V", 2.0); }), "foreground");
     EXPECT_EQ(routeOf([&] { setBound<bool>(L"P", true); }), "foreground");
     EXPECT_EQ(routeOf([&] { setBound<Ui::NumberFormatter>(L"F", [](double) { return L"x"; }); }), "none");

@@ -35,6 +35,9 @@ void ScriptNeedleElement::load(const ScriptRef& entry) {
     m_scaleMax = context().parsePropertyOrDefault<double>(entry[L"ScaleMax"], 0.0);
     m_scaleConnection = context().registerOnChanged(
         [this] {
+            // The screens send the scale again with every settings refresh;
+            // only a scale other than the dial's clears the traces.
+            if (currentValue(m_scaleMin, 0.0) == m_dialMin && currentValue(m_scaleMax, 0.0) == m_dialMax) return;
             clearPersistence();
             invalidateSelf();
         },
@@ -67,9 +70,15 @@ void ScriptNeedleElement::load(const ScriptRef& entry) {
 }
 
 platform::SIZE ScriptNeedleElement::preferredSize(platform::HDC dc, int, int availableHeight) {
-    m_geometry = &needleGeometryFor(availableHeight);
-    m_persistence.createBitmap(dc, m_geometry->needleAreaWidth, m_geometry->needleAreaHeight);
-    clearPersistence();
+    const NeedleGeometry* geometry = &needleGeometryFor(availableHeight);
+    // The view lays itself out again whenever a text beside the dial changes;
+    // the same dial keeps its traces.
+    if (geometry != m_geometry || !m_measured) {
+        m_geometry = geometry;
+        m_measured = true;
+        m_persistence.createBitmap(dc, m_geometry->needleAreaWidth, m_geometry->needleAreaHeight);
+        clearPersistence();
+    }
     return {m_geometry->width, m_geometry->height};
 }
 
@@ -83,8 +92,8 @@ void ScriptNeedleElement::clearPersistence() {
 
 void ScriptNeedleElement::drawBackground(platform::HDC dc, const platform::RECT& rect) {
     const NeedleGeometry& g = *m_geometry;
-    const double min = currentValue(m_scaleMin, 0.0);
-    const double max = currentValue(m_scaleMax, 0.0);
+    const double min = m_dialMin = currentValue(m_scaleMin, 0.0);
+    const double max = m_dialMax = currentValue(m_scaleMax, 0.0);
     const double span = max - min;
     const cegui::Font font(currentValue(m_font, ScriptValueType<platform::LOGFONTW>::makeDefault()));
     cegui::SelectedObject brush(dc, platform::GetStockObject(platform::NULL_BRUSH), true);

@@ -6,6 +6,8 @@
 // area that starts from a copy of the dial, so a new value repaints only the
 // needle area and draws no tick or label.
 
+#include <limits>
+
 #include "cegui/MemoryDc.h"
 #include "ui/NumberFormatter.h"
 #include "ui/elements/NeedleGeometry.h"
@@ -44,9 +46,13 @@ private:
     ScriptContextPropertyKey<unsigned long> m_persistColor;
     ScriptContextPropertyKey<unsigned long> m_needleColor;
     ScriptContextPropertyKey<platform::LOGFONTW> m_font;
+    // The scale ends of the last dial drawn.
+    double m_dialMin = std::numeric_limits<double>::quiet_NaN();
+    double m_dialMax = std::numeric_limits<double>::quiet_NaN();
     // The last value received; no needle until the first one.
     double m_value;
     bool m_persistenceOn = false;
+    bool m_measured = false;
     cegui::MemoryDc m_persistence;
 };
 
