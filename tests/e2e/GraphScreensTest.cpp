@@ -144,14 +144,14 @@ TEST(GraphScreens, TheStoredNeedleSwingsWithTheLaser) {
     const auto left = lpm.captureUntil(
         [](const Screen& s) {
             const Box b = boxOf(s, NEEDLE);
-            return !b.empty() && b.right < 162 && b.left < 120;
+            return !b.empty() && b.right < 150;  // left of the middle on every dial
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(left) << "the needle at a third of the dial\n" << lpm.output();
     const auto right = lpm.captureUntil(
         [](const Screen& s) {
             const Box b = boxOf(s, NEEDLE);
-            return !b.empty() && b.left > 158 && b.right > 200;
+            return !b.empty() && b.left > 170;
         },
         std::chrono::seconds(40));
     EXPECT_TRUE(right) << "the needle past the middle after the step\n" << lpm.output();
