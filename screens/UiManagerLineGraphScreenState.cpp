@@ -32,7 +32,7 @@ void UiManagerLineGraphScreenState::toggleDuration() {
     sendParams(std::move(params));
 }
 
-void UiManagerLineGraphScreenState::addLineGraphParams(std::vector<Ui::ScreenParamValue>& params) {
+void UiManagerLineGraphScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addChartParams(params);
     params.push_back(L::DurationCommand.value(durationCommand()));
     // The graph reads its span from the screen, not from a default of its own.
@@ -42,7 +42,7 @@ void UiManagerLineGraphScreenState::addLineGraphParams(std::vector<Ui::ScreenPar
 void UiManagerLineGraphScreenState::show() {
     refreshExponents();
     std::vector<Ui::ScreenParamValue> params;
-    addLineGraphParams(params);
+    addScreenParams(params);
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::Screens::lineGraph, std::move(params)));
     ConfigurationManager::setMeasurementScreen(ReadingScreen::lineGraph);
 }

@@ -13,7 +13,7 @@ public:
     void resetGraph() override;
 
     // Everything the line graph's view shows, for its own screen and the logging one.
-    void addLineGraphParams(std::vector<Ui::ScreenParamValue>& params);
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     int durationSeconds() const { return m_duration; }
 
 private:

@@ -30,7 +30,7 @@ Ui::Command UiManagerNeedleScreenState::persistCommand() {
     return Ui::Command(StringManager::getString(Strings::Persist), m_persistence, id);
 }
 
-void UiManagerNeedleScreenState::addNeedleParams(std::vector<Ui::ScreenParamValue>& params) {
+void UiManagerNeedleScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     params.push_back(N::LabelFormatter.value(labelFormatter()));
     addCommonParams(params);
     params.push_back(N::PersistCommand.value(persistCommand()));
@@ -42,7 +42,7 @@ void UiManagerNeedleScreenState::addNeedleParams(std::vector<Ui::ScreenParamValu
 void UiManagerNeedleScreenState::show() {
     refreshExponents();
     std::vector<Ui::ScreenParamValue> params;
-    addNeedleParams(params);
+    addScreenParams(params);
     const bool full = ConfigurationManager::featureSet() == ConfigurationManager::featureSet2;
     showScreen(std::make_unique<ToUiModule::SetScreen>(full ? Ui::Screens::needle : Ui::Screens::vtNeedle,
                                                        std::move(params)));

@@ -17,7 +17,7 @@ public:
     void updateScale() override;
 
     // Everything the needle's view shows, for its own screen and the logging one.
-    void addNeedleParams(std::vector<Ui::ScreenParamValue>& params);
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     bool persistence() const { return m_persistence; }
 
 private:

@@ -29,7 +29,7 @@ void UiManagerPulseChartScreenState::toggleBinCount() {
     sendParams(std::move(params));
 }
 
-void UiManagerPulseChartScreenState::addPulseChartParams(std::vector<Ui::ScreenParamValue>& params) {
+void UiManagerPulseChartScreenState::addScreenParams(std::vector<Ui::ScreenParamValue>& params) {
     addChartParams(params);
     params.push_back(P::BinCountCommand.value(binCountCommand()));
     // The chart reads its bar count from the screen, not from a default of its own.
@@ -39,7 +39,7 @@ void UiManagerPulseChartScreenState::addPulseChartParams(std::vector<Ui::ScreenP
 void UiManagerPulseChartScreenState::show() {
     refreshExponents();
     std::vector<Ui::ScreenParamValue> params;
-    addPulseChartParams(params);
+    addScreenParams(params);
     showScreen(std::make_unique<ToUiModule::SetScreen>(Ui::Screens::pulseChart, std::move(params)));
     ConfigurationManager::setMeasurementScreen(ReadingScreen::pulseChart);
 }

@@ -13,7 +13,7 @@ public:
     void resetGraph() override;
 
     // Everything the pulse chart's view shows, for its own screen and the logging one.
-    void addPulseChartParams(std::vector<Ui::ScreenParamValue>& params);
+    void addScreenParams(std::vector<Ui::ScreenParamValue>& params) override;
     int binCount() const { return m_binCount; }
 
 private:

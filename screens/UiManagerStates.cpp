@@ -90,14 +90,13 @@ const std::map<Ui::Screen, Factory>& factories() {
 // The logging variants, made by the log settings screen's Start.
 const std::map<Ui::Screen, Factory>& loggingFactories() {
     namespace S = Ui::Screens;
-    const auto reading = standIn(UiManager::MeasurementScreen);
     static const std::map<Ui::Screen, Factory> table{
         {S::logBarChart, make<UiManagerLogScreenState<UiManagerBargraphScreenState, S::logBarChart>>()},
-        {S::logNeedle, reading},
-        {S::logLineGraph, reading},
+        {S::logNeedle, make<UiManagerLogScreenState<UiManagerNeedleScreenState, S::logNeedle>>()},
+        {S::logLineGraph, make<UiManagerLogScreenState<UiManagerLineGraphScreenState, S::logLineGraph>>()},
         {S::logNumeric, make<UiManagerLogScreenState<UiManagerNumericScreenState, S::logNumeric>>()},
         {S::logPassFail, make<UiManagerLogScreenState<UiManagerPassFailScreenState, S::logPassFail>>()},
-        {S::logPulseChart, reading},
+        {S::logPulseChart, make<UiManagerLogScreenState<UiManagerPulseChartScreenState, S::logPulseChart>>()},
         {S::logPosition, make<UiManagerLogScreenState<UiManagerPositionScreenState, S::logPosition>>()},
         {S::logAbsolutePosition,
          make<UiManagerLogScreenState<UiManagerAbsolutePositionScreenState, S::logAbsolutePosition>>()},

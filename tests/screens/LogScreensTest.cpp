@@ -258,6 +258,44 @@ TEST_F(LogScreens, StartChoosesTheLoggingScreenOfTheModeOrDoesNothing) {
     }
 }
 
+// The chart screens log on views of their own, and a log started again clears their trace.
+TEST_F(LogScreens, TheChartsLogOnTheirOwnViewsAndAStartAgainClearsTheirTrace) {
+    struct Case {
+        std::uint32_t measurementScreen;
+        const wchar_t* shown;
+        const wchar_t* ownKey;  // a key of the reading screen's own
+        bool clearsTrace;
+    };
+    const Case cases[] = {
+        {ReadingScreen::needle, L"LogNeedle", L"PersistCommand", false},
+        {ReadingScreen::lineGraph, L"LogLineGraph", L"DurationCommand", true},
+        {ReadingScreen::pulseChart, L"LogPulseChart", L"BinCountCommand", true},
+    };
+    CChannelsLog::Status final;
+    final.state = CChannelsLog::idle;
+    out.onStopLogging = [&](std::uint32_t) { ui->loggingStatusChanged(final); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ConfigurationManager::setMeasurementScreen(c.measurementScreen);
+        request(L"LogSettings");
+        choose(commandOf(lastScreen(), L"StartStopCommand"));
+        ASSERT_EQ(shown(), c.shown);
+        const Sent screen = lastScreen();
+        EXPECT_NE(screen.find(c.ownKey), nullptr);
+        EXPECT_EQ(text(screen, L"AbortExitCaption"), L"Abort");
+        const std::uint32_t startStop = commandOf(screen, L"StartStopCommand");
+        choose(startStop);  // Stop
+        EXPECT_EQ(overlays(L"LogFinished"), 1u);
+        const std::size_t from = sent.size();
+        choose(startStop);  // Start again
+        std::size_t cleared = 0;
+        for (std::size_t i = from; i < sent.size(); ++i) cleared += sent[i].find(L"ResetDisplay") != nullptr;
+        EXPECT_EQ(cleared, c.clearsTrace ? 1u : 0u);
+        request(L"MainMenu");
+        sent.clear();
+    }
+}
+
 TEST_F(LogScreens, WithoutFreeSpaceStartDoesNothing) {
     out.answers.diskFreeSpace = 0;
     request(L"LogSettings");
