@@ -86,6 +86,8 @@ private:
         if (!m_logging) {
             m_logging = true;
             LogScreen::addControls(params, true, m_startStopCommand);
+            // The ended log's time and count go with it.
+            LogScreen::addProgress(params, CChannelsLog::Status{});
             if (!this->out().startLogging()) {
                 this->showScreen(std::make_unique<ToUiModule::SetOverlayView>(Ui::Screens::logDiskOnKeyDisconnected));
                 return;

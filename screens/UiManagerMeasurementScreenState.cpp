@@ -220,10 +220,14 @@ Ui::Command UiManagerMeasurementScreenState::zoomCommand() {
             m_zoomLimits.reset();
         } else {
             const double value = out().latestSample().value;
-            if (std::isfinite(value)) {
-                const double h = (scaleMax() - scaleMin()) * 0.1;
-                m_zoomLimits = ZoomLimits{value - h, value + h};
+            // Without a sample, or a scale (no measurement running), there is
+            // nothing to zoom into, and the scale shown stays.
+            if (!std::isfinite(value) || !(scaleMax() > scaleMin())) {
+                sendParams({R::ZoomCommand.value(zoomCommand())});
+                return;
             }
+            const double h = (scaleMax() - scaleMin()) * 0.1;
+            m_zoomLimits = ZoomLimits{value - h, value + h};
         }
         updateScale();
         sendParams({R::ZoomCommand.value(zoomCommand())});

@@ -364,6 +364,8 @@ TEST_F(LogScreens, ALogRunsStopsAndStartsAgainOnItsScreen) {
     choose(startStop);
     EXPECT_EQ(out.calls, (std::vector<std::string>{"startLogging", "startMeasurement(1)"}));
     EXPECT_EQ(lastWith(L"GraphicReading").get<double>(L"GraphicReading"), 0.0);
+    EXPECT_EQ(text(lastWith(L"ElapsedTime"), L"ElapsedTime"), L"000:00:00");
+    EXPECT_EQ(text(lastWith(L"Readings"), L"Readings"), L"0");
     EXPECT_EQ(text(lastWith(L"AbortExitCaption"), L"AbortExitCaption"), L"Abort");
 
     // Leaving while it runs stops it once, discarding it; the final report changes nothing.

@@ -147,6 +147,16 @@ TEST_F(ReadingScreens, ZoomWindowAroundTheLatestSample) {
     EXPECT_EQ(countSent(L"ZoomCommand", from), 1);
     EXPECT_FALSE(last<Ui::Command>(L"ZoomCommand")->flag);
 
+    // No scale, as after the measurement stopped: nothing zooms either.
+    out.answers.latestSample.value = 0;
+    const double range = out.answers.currentRangeScale.value;
+    out.answers.currentRangeScale.value = 0;
+    const std::size_t before = sent.size();
+    choose(L"ZoomCommand");
+    EXPECT_EQ(countSent(L"ScaleMax", before), 0) << "the scale shown stays";
+    EXPECT_FALSE(last<Ui::Command>(L"ZoomCommand")->flag);
+    out.answers.currentRangeScale.value = range;
+
     // A new range exponent drops the zoom.
     out.answers.latestSample.value = 1.2;
     choose(L"ZoomCommand");
