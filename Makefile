@@ -5,9 +5,10 @@ BUILD       ?= build
 JOBS        ?= $(shell nproc)
 ARGS        ?=
 FUZZ_SECONDS ?= 60
+SOAK_SECONDS ?= 180
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check-release check-sanitizers bench fuzz clean
+.PHONY: all deps configure build run test check-soak check-release check-sanitizers bench fuzz clean
 
 all: build
 
@@ -27,6 +28,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# Minutes of random use of the whole program: keys, PC commands, USB
+# clients coming and going, the drive pulled, the head changed.
+check-soak: build
+	cmake --build $(BUILD) --target soak_lpm -j $(JOBS)
+	LPM_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/soak_lpm
 
 # The optimised configuration of the program, its tools and benchmarks,
 # built only: g++ warns differently at -O3. The tests are built and run by

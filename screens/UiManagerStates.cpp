@@ -30,7 +30,6 @@
 #include "screens/UiManagerSensorSettingsScreenState.h"
 #include "screens/UiManagerSetupScreenStates.h"
 #include "screens/UiManagerStabilityScreenState.h"
-#include "screens/UiManagerStandInState.h"
 #include "screens/UiManagerZeroScreenState.h"
 #include "sensor/MeasuringModeValues.h"
 #include "sensor/Setting.h"
@@ -42,13 +41,6 @@ using Factory = std::function<std::unique_ptr<UiManager::State>(UiManager&, Ui::
 template <typename T>
 Factory make() {
     return [](UiManager& manager, Ui::Screen) { return std::make_unique<T>(manager); };
-}
-
-// A screen whose state is not built yet, with its screen code.
-Factory standIn(std::uint32_t code) {
-    return [code](UiManager& manager, Ui::Screen screen) {
-        return std::make_unique<UiManagerStandInState>(manager, code, screen);
-    };
 }
 
 const std::map<Ui::Screen, Factory>& factories() {
