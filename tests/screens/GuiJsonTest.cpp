@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ScreenFixture.h"
+#include "support/FakeCalibrationFactor.h"
 #include "support/LpmProcess.h"
 #include "cegui/Instance.h"
 #include "core/ConfigurationManager.h"
@@ -29,6 +30,7 @@
 #include "platform/Tick.h"
 #include "platform/Utf8.h"
 #include "screens/ScreenParams.h"
+#include "screens/UiManagerCalibrationScreenStates.h"
 #include "screens/UiManagerStates.h"
 #include "ui/Json.h"
 #include "ui/ScriptCommand.h"
@@ -264,6 +266,31 @@ protected:
                 ui->loggingStatusChanged(ended);
             }
         }
+        // The calibration screens of a head with its factor and a response factor: the factor
+        // screen, and each step of the response calibration, a second of samples after each Next.
+        lpmtest::FakeCalibrationFactor overall{1.0234, 1.0e-4}, response{1.5};
+        out.answers.calibrationFactors[calThermoOverall] = &overall;
+        out.answers.calibrationFactors[calResponse] = &response;
+        request(L"CalibrationOptions");
+        ui->setState(std::make_unique<UiManagerCalibrateFactorScreenState>(*ui, calThermoOverall));
+        request(L"ResponseGetReading");
+        out.answers.latestSample.status = ReadingStatus::Valid;
+        std::uint64_t us = 0;
+        for (int step = 0; step < 5; ++step) {
+            for (auto m = sent.rbegin(); m != sent.rend(); ++m)
+                if (m->find(L"ResponseCalNextCommand")) {
+                    choose(m->get<Ui::Command>(L"ResponseCalNextCommand").commandId);
+                    break;
+                }
+            for (int i = 0; i < 15; ++i) {
+                us += 100'000;
+                out.answers.latestSample.time = us;
+                out.answers.latestSample.value = 3.0;
+                ui->sampleReceived();
+            }
+        }
+        request(L"MainMenu");  // left while the factors are still there
+        out.answers.calibrationFactors = {};
         // The needle of the basic feature set.
         setEdition(0);
         setModes({2u});
