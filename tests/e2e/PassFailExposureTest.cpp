@@ -124,7 +124,9 @@ TEST(ExposureScreen, APcChoosesTheModeAndTheKeypadRunsAndLeavesIt) {
     ASSERT_NE(running, std::string::npos) << lpm.output();
     const std::size_t ended = waitForDrawnAfter(lpm, "Start", running, std::chrono::seconds(15));
     ASSERT_NE(ended, std::string::npos) << lpm.output();
-    EXPECT_NE(lpm.output().find(drawn("00:00:01"), running), std::string::npos) << lpm.output();
+    // The time is drawn with the rest of the ended run's screen, maybe just after "Start".
+    EXPECT_NE(waitForDrawnAfter(lpm, "00:00:01", running, std::chrono::seconds(5)), std::string::npos)
+        << lpm.output();
 
     // Enter opens the measuring modes at Exposure; two rows up is the power mode.
     const std::size_t before = lpm.output().size();
