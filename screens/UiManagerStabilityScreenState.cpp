@@ -13,8 +13,6 @@ namespace P = Ui::Params::PositionReadings;
 namespace S = Ui::Params::Stability;
 using Params = std::vector<Ui::ScreenParamValue>;
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
 void keepSmaller(double& kept, double v) {
     if (std::isnan(kept) || v < kept) kept = v;
 }
