@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ElementStandIns.h"
 #include "cegui/Instance.h"
 #include "cegui/MemoryDc.h"
 #include "cegui/ScreenDc.h"
@@ -23,43 +24,10 @@
 #include "ui/elements/ScriptPositionElement.h"
 
 using namespace platform::gdi;
+using lpmbench::NoLayout;
+using lpmbench::NoServices;
 
 namespace {
-
-class NoServices : public Ui::UiServices {
-public:
-    void setView(const std::wstring&) override {}
-    void pushOverlayView(const std::wstring&, bool) override {}
-    void popOverlayView() override {}
-    void popOverlayViewSet() override {}
-    void setMenuLocation(const Ui::MenuLocation&) override {}
-    Ui::MenuLocation menuLocation() const override { return {}; }
-    void setScreen(const std::wstring&) override {}
-    void applyResourceSet(const std::wstring&) override {}
-    void userCommand(const std::wstring&) override {}
-};
-
-class QuietLayout : public Ui::LayoutInterface {
-public:
-    explicit QuietLayout(Ui::ScriptContext& context) : m_context(context) {
-        m_context.boundSet().initializeIfEmpty<unsigned long>(L"$Fore", Ui::PropertySlot::assign(0ul));
-        m_context.boundSet().initializeIfEmpty<unsigned long>(L"$Back", Ui::PropertySlot::assign(0xFFFFFFul));
-    }
-    void requestRelayout() override {}
-    void invalidate(const Ui::ScriptGuiElement&) override {}
-    void invalidateRect(const Ui::ScriptGuiElement&, const RECT&) override {}
-    void invalidateForeground(const Ui::ScriptGuiElement&) override {}
-    POINT clientToScreen(const Ui::ScriptGuiElement&, POINT point) const override { return point; }
-    Ui::ScriptContextPropertyKey<unsigned long> defaultBackColor() const override {
-        return {L"$Back", &m_context.boundSet()};
-    }
-    Ui::ScriptContextPropertyKey<unsigned long> defaultForeColor() const override {
-        return {L"$Fore", &m_context.boundSet()};
-    }
-
-private:
-    Ui::ScriptContext& m_context;
-};
 
 // The position view's target: scales of -10..10 mm, spot with a size, labels.
 constexpr const char* entry = R"({"Entry": {"Type": "Position", "XSpotColor": 220, "PersistColor": 9868950,
@@ -72,7 +40,7 @@ void BM_PositionUpdateWithPersistence(benchmark::State& state) {
     cegui::setInstance(platform::applicationInstance());
     NoServices services;
     Ui::ScriptContext context(services);
-    QuietLayout layout(context);
+    NoLayout layout(context);
     const Ui::ScriptDocument document(Json::parse(entry));
     Ui::ScriptPositionElement element(L"Target", layout, context);
     element.load(document.root()[L"Entry"]);
