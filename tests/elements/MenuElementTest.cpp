@@ -256,3 +256,52 @@ TEST_F(MenuTest, AnIconCaptionWithoutItsIconTakesNoRoomAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, TheSelectedRowTakesItsOwnColoursAndIsInvertedWithoutThem) {
+    constexpr COLORREF BAR = 0xC85A00, TEXT = 0x00FFFF, WHITE = 0xFFFFFF;
+    const std::string bar = R"("SelectedBackColor": {"R": 0, "G": 90, "B": 200})";
+    const std::string text = R"("SelectedForeColor": {"R": 255, "G": 255, "B": 0})";
+    struct Case {
+        std::string colours;
+        COLORREF bar;  // the bar around the caption
+        COLORREF ink;  // the caption "B" on it
+    };
+    // Without a colour the bar is ForeColor with the caption cut out of it,
+    // showing what lies below; with only one the other is the view's.
+    const Case cases[] = {{"", fore, sentinel}, {bar + ", " + text, BAR, TEXT}, {bar, BAR, WHITE}, {text, fore, TEXT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colours);
+        auto menu = make<ScriptMenuElement>(R"({"SelectedIndex": 1, )" + c.colours + (c.colours.empty() ? "" : ", ") +
+                                            R"("Commands": [{"Caption": "AAAA", "Function": "PopOverlayView"},
+            {"Caption": "B", "Function": "PopOverlayView"}, {"Caption": "CC", "Function": "PopOverlayView"}]})");
+        pixels::Canvas canvas(100, 120, sentinel);
+        const RECT rect{10, 20, 54, 87};
+        menu->draw(canvas, rect);
+        const auto p = canvas.pixels();
+        EXPECT_TRUE(pixels::untouchedOutside(p, 100, rect, sentinel));
+        // The bar {2, 23, 42, 44}, 40 x 21, less the 45 pixels of "B"'s ink at (9, 30).
+        std::size_t barPixels = 0, inkPixels = 0;
+        for (LONG y = 23; y < 44; ++y)
+            for (LONG x = 2; x < 42; ++x) {
+                barPixels += canvas.at(10 + x, 20 + y) == c.bar;
+                inkPixels += canvas.at(10 + x, 20 + y) == c.ink;
+            }
+        EXPECT_EQ(barPixels, 40u * 21 - 45);
+        EXPECT_EQ(inkPixels, 45u);
+        EXPECT_EQ(canvas.at(10 + 9, 20 + 30), c.ink);
+        // The frame and the other captions stay in ForeColor.
+        const std::size_t frame = 2 * 44 + 2 * 65, captions = 4 * 45 + 2 * 45;
+        EXPECT_EQ(pixels::countOf(p, fore), frame + captions + (c.bar == fore ? barPixels : 0));
+    }
+
+    // Scrolled: the coloured bar is where the row is shown, not where it is in the whole list.
+    auto menu = make<ScriptMenuElement>(entries(10, R"("Fit": "MMMMMMMMMMMM", "SelectedIndex": 5, )" + bar));
+    ASSERT_EQ(menu->scrollOffset(100), 67);
+    pixels::Canvas canvas(121, 100, sentinel);
+    menu->draw(canvas, RECT{0, 0, 121, 100});
+    EXPECT_EQ(pixels::boundingBox(canvas.pixels(), 121, BAR), (RECT{2, 2 + 105 - 67, 119, 2 + 126 - 67}));
+}
+
+}  // namespace

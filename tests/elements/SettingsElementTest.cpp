@@ -341,6 +341,44 @@ TEST_F(SettingsDrawingTest, TheSelectedLabelSitsOnAForeColorBoxSixPixelsWiderTha
     EXPECT_EQ(records[0].flags & ETO_OPAQUE, ETO_OPAQUE);
 }
 
+TEST_F(SettingsDrawingTest, TheSelectedRowTakesItsOwnColoursAndTheInvertedOnesWithoutThem) {
+    constexpr COLORREF BAR = 0xC85A00, TEXT = 0x00FFFF, GREY = 0x808080;
+    const std::string colours = R"("SelectedBackColor": {"R": 0, "G": 90, "B": 200},
+        "SelectedForeColor": {"R": 255, "G": 255, "B": 0}, "DisabledColor": {"R": 128, "G": 128, "B": 128}, )";
+    struct Case {
+        bool coloured;
+        std::string row;
+        COLORREF box, label;
+    } cases[] = {
+        {false, R"({"Name": "Abc:", "Value": "7"})", fore, 0xFFFFFF},
+        {true, R"({"Name": "Abc:", "Value": "7"})", BAR, TEXT},
+        // A disabled row keeps its own colour on the box.
+        {true, R"({"Name": "Abc:", "Value": "7", "IsEnabled": false})", BAR, GREY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row + (c.coloured ? " coloured" : ""));
+        settings("{" + (c.coloured ? colours : "") + R"("Font": {"Height": 14}, "Settings": [)" + c.row + "]}");
+        canvas.fill(sentinel);
+        const auto records = drawn(RECT{20, 30, 220, 46});
+        // "Abc:" is 32 pixels: the box runs from the column's left edge for
+        // 38; the value begins 3 further on.
+        std::vector<COLORREF> p = pixels();
+        for (LONG y = 0; y < 240; ++y)
+            for (LONG x = 61; x < 320; ++x) p[y * 320 + x] = sentinel;
+        EXPECT_EQ(pixels::boundingBox(p, 320, c.box), (RECT{20, 30, 58, 46}));
+        ASSERT_TRUE(find(records, L"Abc:") && find(records, L"7"));
+        EXPECT_EQ(find(records, L"Abc:")->textColour, c.label);
+        EXPECT_EQ(find(records, L"7")->textColour, c.label == GREY ? GREY : fore) << "the value beside the box";
+    }
+    // A value alone is boxed in the same colours.
+    settings("{" + colours + R"("Font": {"Height": 14}, "Settings": [{"Value": "Yes"}]})");
+    canvas.fill(sentinel);
+    const auto records = drawn(RECT{0, 0, 200, 16});
+    ASSERT_TRUE(find(records, L"Yes"));
+    EXPECT_EQ(find(records, L"Yes")->textColour, TEXT);
+    EXPECT_EQ(pixels::boundingBox(pixels(), 320, BAR), (RECT{85, 0, 115, 16}));
+}
+
 TEST_F(SettingsDrawingTest, ValuesAloneAreCentredAndTheSelectedOneIsBoxed) {
     settings(R"({"Font": {"Height": 14}, "Settings": [{"Value": "Yes"}, {"Value": "Maybe"}]})");
     const auto records = drawn(RECT{0, 0, 200, 32});

@@ -153,6 +153,35 @@ TEST_F(SmallElementsTest, PowerStatusDrawsItsIconInForeColorAndNothingWithoutOne
     }
 }
 
+TEST_F(SmallElementsTest, PowerStatusDrawsOnlyTheLowestLevelInLowColor) {
+    const std::string entry = R"({"Type": "PowerStatus", "Status": {"'Bind": "S"}, "ForeColor": 255)";
+    const RECT place{306, 0, 320, 20};
+    struct Case {
+        bool withLow;
+        int status;
+        COLORREF colour;
+    } cases[] = {{true, 1, GREEN}, {true, 2, RED}, {true, 7, RED}, {false, 1, RED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << (c.withLow ? " with LowColor" : ""));
+        load(entry + (c.withLow ? R"(, "LowColor": {"R": 0, "G": 255, "B": 0}})" : "}"));
+        setBound(L"S", static_cast<PowerStatus>(c.status));
+        canvas.fill(sentinel);
+        paint(place);
+        const auto p = pixels();
+        EXPECT_GT(pixels::countOf(p, c.colour), 0u);
+        EXPECT_EQ(pixels::countOf(p, c.colour == RED ? GREEN : RED), 0u);
+    }
+    // Blinking, the shown half is in LowColor again.
+    load(entry + R"(, "LowColor": {"R": 0, "G": 255, "B": 0}})");
+    setBound(L"S", powerBattery1);
+    bool redraw = false;
+    element->tick(redraw);
+    element->tick(redraw);
+    canvas.fill(sentinel);
+    paint(place);
+    EXPECT_GT(pixels::countOf(pixels(), GREEN), 0u);
+}
+
 TEST_F(SmallElementsTest, DisplayTestStripesMoveOnePixelAKeyAndPowerRunsTheExitCommand) {
     auto& lcd = loadAs<Ui::ScriptLcdTestElement>(
         R"({"Type": "LCD", "ExitCommand": {"Function": "SetScreen", "ScreenName": "MainMenu"}})");

@@ -6,7 +6,9 @@
 // taller than its space scrolls with the selected row in the middle and
 // fades out at a hidden end. The whole menu is rendered, black on white,
 // into a picture of its own whenever the entries or the selection change;
-// a paint only copies the visible part of it in ForeColor.
+// a paint only copies the visible part of it in ForeColor. The bar is the
+// selected row inverted, or with "SelectedBackColor"/"SelectedForeColor"
+// a block of its own colour with the caption in the other, laid on at paint.
 
 #include <map>
 #include <string>
@@ -52,6 +54,9 @@ private:
     void openSubMenu();
     void endUpdate();
     void rebuild();
+    bool hasSelectionColours() const { return m_hasSelectedFore || m_hasSelectedBack; }
+    // The selected row over the copied picture, in its own colours.
+    void drawColouredBar(platform::HDC dc, const platform::RECT& rect, platform::HDC window, int offset) const;
 
     ScriptContextOnChangedConnection m_changeConnection;
     ScriptContextPropertyKey<platform::LOGFONTW> m_font;
@@ -61,6 +66,10 @@ private:
     ScriptContextPropertyKey<double> m_selectedIndex;
     ScriptContextPropertyKey<bool> m_isSubMenu;
     ScriptContextPropertyKey<UiString> m_fit;
+    ScriptContextPropertyKey<unsigned long> m_selectedFore;
+    ScriptContextPropertyKey<unsigned long> m_selectedBack;
+    bool m_hasSelectedFore = false;
+    bool m_hasSelectedBack = false;
     std::map<std::wstring, Action> m_userCommands;
     cegui::MemoryDc m_picture;
     int m_selection = 0;

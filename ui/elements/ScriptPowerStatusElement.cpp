@@ -28,6 +28,8 @@ IconId iconOf(int status) {
 void ScriptPowerStatusElement::load(const ScriptRef& entry) {
     ScriptGuiElement::load(entry);
     m_status = context().parseProperty<PowerStatus>(entry[L"Status"]);
+    if (const ScriptRef low = entry[L"LowColor"]; low.isValid())
+        m_lowColor = context().parseProperty<unsigned long>(low);
     m_statusConnection = context().registerOnChanged([this] { statusChanged(); }, m_status);
     statusChanged();
 }
@@ -60,7 +62,9 @@ platform::SIZE ScriptPowerStatusElement::preferredSize(platform::HDC, int, int) 
 void ScriptPowerStatusElement::draw(platform::HDC dc, const platform::RECT& rect) {
     if (m_icon == 0) return;
     const cegui::Icon icon(m_icon, LayoutConstants::statusIconSize.cx, LayoutConstants::statusIconSize.cy);
-    if (icon) cegui::drawIcon(dc, rect.left, rect.top, icon.handle(), foreColor());
+    // The lowest level is the one that warns (it also blinks).
+    const bool low = m_lastStatus == powerBattery1 && m_lowColor;
+    if (icon) cegui::drawIcon(dc, rect.left, rect.top, icon.handle(), low ? currentValue(*m_lowColor, 0ul) : foreColor());
 }
 
 }  // namespace Ui

@@ -1,7 +1,9 @@
 #pragma once
 // "PowerStatus": the battery icon of the status bar. It shows the level of
 // "Status"; while charging the icon climbs through the five levels, one a
-// second, and an empty battery blinks.
+// second, and an empty battery blinks, in "LowColor" when one is given.
+
+#include <optional>
 
 #include "core/PowerManager.h"
 #include "ui/IconId.h"
@@ -29,6 +31,7 @@ private:
     void statusChanged();
 
     ScriptContextPropertyKey<PowerStatus> m_status;
+    std::optional<ScriptContextPropertyKey<unsigned long>> m_lowColor;
     int m_lastStatus = -1;
     ScriptContextOnChangedConnection m_statusConnection;
     IconId m_icon = 0;

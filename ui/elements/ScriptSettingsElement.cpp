@@ -78,6 +78,10 @@ void ScriptSettingsElement::load(const ScriptRef& entry) {
     m_selectedIndex = m_context.parsePropertyOrDefault<double>(entry[L"SelectedIndex"], 0.0);
     if (const ScriptRef disabled = entry[L"DisabledColor"]; disabled.isValid())
         m_disabledColor = m_context.parseProperty<unsigned long>(disabled);
+    if (const ScriptRef colour = entry[L"SelectedBackColor"]; colour.isValid())
+        m_selectedBack = m_context.parseProperty<unsigned long>(colour);
+    if (const ScriptRef colour = entry[L"SelectedForeColor"]; colour.isValid())
+        m_selectedFore = m_context.parseProperty<unsigned long>(colour);
     m_font = m_context.parseProperty<platform::LOGFONTW>(entry[L"Font"]);
     m_rowHeight =
         m_context.parsePropertyOrDefault<double>(entry[L"RowHeight"], std::numeric_limits<double>::quiet_NaN());
@@ -436,13 +440,15 @@ void ScriptSettingsElement::draw(platform::HDC dc, const RECT& rect) {
     const platform::COLORREF back = backColor();
     const bool hasDisabled = m_disabledColor.has_value();
     const platform::COLORREF disabled = hasDisabled ? currentValue(*m_disabledColor, 0ul) : fore;
+    const platform::COLORREF selectedBack = m_selectedBack ? currentValue(*m_selectedBack, 0ul) : fore;
+    const platform::COLORREF selectedFore = m_selectedFore ? currentValue(*m_selectedFore, 0ul) : back;
     const platform::LOGFONTW logFont = currentValue(m_font, scriptDefaultValue<platform::LOGFONTW>());
     const int h = rowHeight(dc);
     const cegui::Font font(logFont);
     cegui::SelectedObject fontSelection(dc, font);
     const cegui::BkMode mode(dc, platform::TRANSPARENT);
     const cegui::TextColor textColour(dc, fore);
-    const cegui::BkColor boxColour(dc, fore);
+    const cegui::BkColor boxColour(dc, selectedBack);
     const cegui::TextAlign align(dc, platform::TA_LEFT | platform::TA_TOP);
     const cegui::Icon leftIcon(LEFT_PAGES_ICON);
     const cegui::Icon rightIcon(RIGHT_PAGES_ICON);
@@ -506,7 +512,7 @@ void ScriptSettingsElement::draw(platform::HDC dc, const RECT& rect) {
                 // The label of the selected row is drawn on its box; its value
                 // beside the box keeps the row's own colour.
                 const platform::COLORREF own = !enabled && hasDisabled ? disabled : fore;
-                const platform::COLORREF colour = isSelected && (enabled || !hasDisabled) ? back : own;
+                const platform::COLORREF colour = isSelected && (enabled || !hasDisabled) ? selectedFore : own;
                 const cegui::TextColor rowColour(dc, colour);
                 if (!labels[i].empty()) {
                     const POINT at{x + LABEL_INSET, y + y0};

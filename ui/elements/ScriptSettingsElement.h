@@ -134,6 +134,9 @@ private:
     ScriptContextOnChangedConnection m_redrawConnection;
     ScriptContextOnChangedConnection m_rebuildConnection;
     std::optional<ScriptContextPropertyKey<unsigned long>> m_disabledColor;
+    // The selected label's box and text; ForeColor and BackColor when absent.
+    std::optional<ScriptContextPropertyKey<unsigned long>> m_selectedBack;
+    std::optional<ScriptContextPropertyKey<unsigned long>> m_selectedFore;
     ScriptContextPropertyKey<platform::LOGFONTW> m_font;
     ScriptContextPropertyKey<double> m_rowHeight;
     ScriptContextPropertyKey<double> m_selectedIndex;
