@@ -359,9 +359,9 @@ std::string onBi5(ModuleCore& m, const Command&) {
 
 std::string onQp(ModuleCore& m, const Command&) {
     if (!m.profile || !m.profile->beamTrack) return notSupported;
-    // Without light there is no position: the instrument takes 0 and 0 for none.
-    const auto position = m.beamPosition().value_or(std::pair{0.0, 0.0});
-    return formatted("*X %.2f Y %.2f", position.first, position.second);
+    // A property of the head, not of the beam on it.
+    const BeamTrack& track = *m.profile->beamTrack;
+    return formatted("*X %.2f Y %.2f", track.referenceX, track.referenceY);
 }
 
 std::string onBt(ModuleCore& m, const Command&) {

@@ -85,6 +85,10 @@ struct BeamTrack {
     int capabilities = 3;  // bit 0 position, bit 1 size
     double extentX = 10.0, extentY = 10.0;  // mm
     double sizeMm = 2.1;
+    // The head's position reference ("QP"), mm: where its own zero of the
+    // beam's position lies, fixed when it was made, whatever light is on it.
+    // 0 and 0 is a head without one.
+    double referenceX = 0.12, referenceY = -0.05;
 };
 
 // Where the bench puts the beam on a position head, mm; without a size the

@@ -168,20 +168,23 @@ TEST(SimulatedHeadReadings, AZeroingRunSavesTheZeroItMeasured) {
     EXPECT_NEAR(meanReading(head), 1.1e-3, 1e-5);
 }
 
-TEST(SimulatedHeadReadings, ThePositionIsWhereTheStreamSaysAndNoneWithoutLight) {
+TEST(SimulatedHeadReadings, TheStreamFollowsTheBeamAndTheReferenceStaysPut) {
+    // The position reference is the head's own: the same before any light
+    // has been seen, in the light and in the dark; the stream alone says
+    // where the beam is, and that there is none without light.
     WithHead head("thermopile-position");
+    const std::string reference = "@*X 0.12 Y -0.05\n";
+    EXPECT_EQ(ask(head.module, "$QP\n"), reference);
     setUp(head, {"MM 5"});
     head.module.advance(20000);
-    double x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(ask(head.module, "$QP\n").c_str(), "@*X %lf Y %lf", &x, &y), 2);
+    EXPECT_EQ(ask(head.module, "$QP\n"), reference);
     double streamX = 0, streamY = 0;
     ASSERT_EQ(std::sscanf(head.lines(100).back().c_str(), "*%*f F 0 X %lf Y %lf", &streamX, &streamY), 2);
-    EXPECT_NEAR(streamX, x, 0.15);
-    EXPECT_NEAR(streamY, y, 0.15);
+    EXPECT_LT(std::abs(streamX) + std::abs(streamY), 5.0);
 
     head.module.setLaserPower(0.0);
     head.module.advance(20000);
-    EXPECT_EQ(ask(head.module, "$QP\n"), "@*X 0.00 Y 0.00\n");
+    EXPECT_EQ(ask(head.module, "$QP\n"), reference);
     const std::string dark = head.lines(100).back();
     EXPECT_EQ(dark.substr(dark.find(" F ")), " F 80008000 X 0.00 Y 0.00 S 0.00");
 }
