@@ -211,13 +211,27 @@ const std::vector<Tour>& tours() {
              {"BarChart", {}, {"Range:"}, {"bar BarChart>LogSettings"}, {"Log Settings"}},
              {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
              {"LogBarChart", {}, {"Readings:", "Abort"}, {"bar LogBarChart>Default"}, {"view:BarChart"}},
-             {"BarChart", {}, {}, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"}, {"view:PassFail"}},
+             // The graph menu opens at the graph shown: Bargraph, Needle, Line,
+             // Statistics, Pass/Fail, Pulse Chart.
+             {"BarChart", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"view:Needle"}},
+             {"Needle", {}, {"Persist"}, {"bar Needle>LogSettings"}, {"Log Settings"}},
+             {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
+             {"LogNeedle", {}, {"Readings:", "Abort", "Range:"}, {"bar LogNeedle>Default"}, {"view:Needle"}, drawn},
+             {"Needle", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"view:LineGraph"}},
+             {"LineGraph", {}, {"Reset"}, {"bar LineGraph>LogSettings"}, {"Log Settings"}},
+             {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
+             {"LogLineGraph", {}, {"Readings:", "Abort", "Max:"}, {"bar LogLineGraph>Default"}, {"view:LineGraph"}, drawn},
+             {"LineGraph", {}, {}, {"DOWN", "DOWN", "DOWN", "ENTER"}, {"view:PassFail"}},
              {"PassFail", {}, {"Lower"}, {"bar PassFail>LogSettings"}, {"Log Settings"}},
              {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
              {"LogPassFail", {}, {"Readings:", "Abort"}, {"bar LogPassFail>Default"}, {"view:PassFail"}},
+             {"PassFail", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"view:PulseChart"}},
+             {"PulseChart", {}, {"Reset"}, {"bar PulseChart>LogSettings"}, {"Log Settings"}},
+             {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
+             {"LogPulseChart", {}, {"Readings:", "Abort", "Max:"}, {"bar LogPulseChart>Default"}, {"view:PulseChart"}, drawn},
          }},
         {"LoggingPosition",
-         {"--head", "thermopile-position"},
+         {"--head", "thermopile-position", "--beam", "1.5,-2.25"},
          {{8, 2}, {54, 0}, {120, 5}},
          true,
          {
@@ -225,7 +239,12 @@ const std::vector<Tour>& tours() {
              {"Position", {}, {}, {"bar Position>LogSettings"}, {"Log Settings"}},
              {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
              {"LogPosition", {}, {"Readings:", "Abort"}, {"bar LogPosition>Default"}, {"view:Position"}},
-             {"Position", {}, {}, {"DOWN", "UP", "ENTER"}, {"view:Stability"}},
+             {"Position", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"view:AbsolutePosition"}},
+             {"AbsolutePosition", {}, {"+1.38mm"}, {"bar AbsolutePosition>LogSettings"}, {"Log Settings"}},
+             {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
+             {"LogAbsolutePosition", {}, {"Readings:", "Abort", "+1.38mm", "−2.20mm"},
+              {"bar LogAbsolutePosition>Default"}, {"view:AbsolutePosition"}, drawn},
+             {"AbsolutePosition", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"view:Stability"}},
              {"Stability", {}, {}, {"bar Stability>LogSettings"}, {"Log Settings"}},
              {"LogSettings", {}, {"Stop Mode:"}, {"bar LogSettings>StartStopCommand"}, {"Readings:"}},
              {"LogStability", {}, {"Readings:", "Abort"}, {"bar LogStability>Default"}, {"view:Stability"}},
@@ -250,14 +269,19 @@ const std::vector<Tour>& tours() {
              {"MeasureModeKeyMenu", {}, {"Power", "Energy"}, {"LEFT"}, {}},
          }},
         {"Position",
-         {"--head", "thermopile-position"},
+         {"--head", "thermopile-position", "--beam", "1.5,-2.25"},
          {{8, 2}, {54, 0}, {120, 5}},
          false,
          {
              {"BarChart", {}, {"Range:"}, {"ENTER", "DOWN", "ENTER"}, {"X:", "Y:"}},
-             // Stability is the graph menu's last row, whether or not the head
-             // offers the absolute position (a beam seen when it was identified).
-             {"Position", {}, {"X:", "Y:", "Size:"}, {"DOWN", "UP", "ENTER"}, {"Points:"}, drawn},
+             // The graph menu: Position, Absolute Position (the head has a
+             // position reference), Stability.
+             {"Position", {}, {"X:", "Y:", "Size:", "+1.50mm", "−2.25mm"}, {"DOWN", "DOWN", "ENTER"},
+              {"view:AbsolutePosition"}, drawn},
+             // The beam from the head's reference (X 0.12, Y -0.05).
+             {"AbsolutePosition", {}, {"X:", "Y:", "+1.38mm", "−2.20mm", "Zoom x1"},
+              {"bar AbsolutePosition>ZoomCommand"}, {"Zoom x3"}, drawn},
+             {"AbsolutePosition", {}, {}, {"DOWN", "DOWN", "ENTER"}, {"Points:"}},
              {"Stability", {}, {"Points:", "Time:"}, {"bar Stability>StabilityPeriodMenu"}, {"Cancel"}},
              {"StabilityPeriodMenu", {}, {"Cancel"}, {"LEFT"}, {}},
              {"Stability", {}, {}, {"ENTER", "UP", "ENTER"}, {"Range:"}},
@@ -275,12 +299,13 @@ const std::vector<Tour>& tours() {
              {"Dosage", {}, {"Elapsed:", "J/cm²"}, {"ENTER", "UP", "UP", "UP", "ENTER"}, {"Std. Dev:"}},
          }},
         {"BasicSet",
-         {"--head", "thermopile-position"},
+         {"--head", "thermopile-position", "--beam", "1.5,-2.25"},
          {{120, 5}},
          false,
          {
              {"VTBarChart", {}, {"Range:"}, {"ENTER", "DOWN", "ENTER"}, {"X:"}, drawn},
-             {"VTPosition", {}, {"X:", "Y:"}, {"ENTER", "UP", "ENTER"}, {"Range:"}},
+             {"VTPosition", {}, {"X:", "Y:", "+1.50mm"}, {"DOWN", "DOWN", "ENTER"}, {"view:VTAbsolutePosition"}},
+             {"VTAbsolutePosition", {}, {"X:", "+1.38mm", "−2.20mm"}, {"ENTER", "UP", "ENTER"}, {"Range:"}, drawn},
              {"VTBarChart", {}, {"Range:"}, {}, {}},
          }},
         {"BasicModes",
@@ -302,6 +327,44 @@ const std::vector<Tour>& tours() {
              // Nothing to measure with: Exit finds no reading screen and comes back.
              {"VTSetup", {}, {"Setup", "Show Settings:", "Language:"}, {"bar VTSetup>Default"}, {"Setup"}},
              {"VTSetup", {}, {"Setup"}, {}, {}},
+         }},
+        {"CalibrationFactors",
+         {"--head", "thermopile"},
+         {{8, 2}, {54, 3}},
+         false,
+         {
+             {"Numeric", {}, {"Std. Dev:"}, {"bar Numeric>MainMenu"}, {"Main Menu"}},
+             {"MainMenu", {}, {"Calibration"}, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"},
+              {"view:CalibrationOptions"}},
+             // The head's last factor is chosen at first.
+             {"CalibrationOptions", {}, {"Select Calibration Factor", "Overall Sensitivity:", "Energy:", "Response:"},
+              {"ENTER"}, {"view:ResponseGetReading"}},
+             // Next averages the settled power for a second, then asks for the laser blocked.
+             {"ResponseGetReading", {}, {"Response Calibration", "Wait for stable power and press NEXT.", "W"},
+              {"bar ResponseGetReading>ResponseCalNextCommand"}, {"view:ResponseGetZero"}},
+             {"ResponseGetZero", {}, {"Block laser until power is close to 0"},
+              {"bar ResponseGetZero>ResponseCalNextCommand"}, {"view:ResponseAdjustFactor"}},
+             // The first decimal up twice: 1.2000.
+             {"ResponseAdjustFactor", {}, {"Adjust Response Factor and press NEXT.", "Original", "Updated"},
+              {"RIGHT", "UP", "UP", "bar ResponseAdjustFactor>ResponseCalNextCommand"}, {"view:ResponseDisplayFactor"}},
+             {"ResponseDisplayFactor", {}, {"Press NEXT and then unblock the laser.", "1.0000", "1.2000"},
+              {"bar ResponseDisplayFactor>ResponseCalBackCommand"}, {"view:ResponseAdjustFactor"}},
+             {"ResponseAdjustFactor", {}, {"Adjust Response Factor and press NEXT."},
+              {"bar ResponseAdjustFactor>ResponseCalNextCommand"}, {"view:ResponseDisplayFactor"}},
+             // Next tries the factor while the power is recorded; Next again ends the recording.
+             {"ResponseDisplayFactor", {}, {}, {"bar ResponseDisplayFactor>ResponseCalNextCommand"},
+              {"view:ResponseLineGraph"}},
+             {"ResponseLineGraph", {}, {"Scaled:", "Present:", "Recording the power for 20 seconds."},
+              {"bar ResponseLineGraph>ResponseCalNextCommand"}, {"Press FINISH to save Response factor."}, drawn},
+             {"ResponseLineGraph", {}, {"Press BACK to change and test again.", "Finish"},
+              {"bar ResponseLineGraph>ResponseCalNextCommand", "bar ResponseLineGraph>CalibrationOptions"},
+              {"view:CalibrationOptions"}},
+             {"CalibrationOptions", {"UP", "UP"}, {}, {"ENTER"}, {"view:CalibrationFactor"}},
+             // The whole digit up once: a factor of 2, saved, doubles the reading.
+             {"CalibrationFactor", {}, {"Calibration", "Reading:", "Sensitivity:", "Cal. Factor:", "1.0000"},
+              {"UP", "bar CalibrationFactor>SaveCalFactorCommand"}, {"2.0000"}},
+             {"CalibrationFactor", {}, {}, {"bar CalibrationFactor>CalibrationOptions"}, {"view:CalibrationOptions"}},
+             {"CalibrationOptions", {}, {}, {"bar CalibrationOptions>MainMenu"}, {"Main Menu"}},
          }},
         {"Calibration",
          {"--head", "thermopile", "--calibration-overdue"},
@@ -451,5 +514,19 @@ TEST_P(EveryView, IsReachedShowsItselfAndIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Tours, EveryView, ::testing::ValuesIn(tours()),
                          [](const ::testing::TestParamInfo<Tour>& info) { return std::string(info.param.name); });
+
+// A view added to the screen table needs a row: the table stays whole.
+TEST(EveryViewTable, HasARowForEveryViewAStateShows) {
+    std::set<std::string> toured;
+    for (const Tour& tour : tours())
+        for (const Row& row : tour.rows) toured.insert(row.view);
+    std::string missing;
+    // Default stands for the reading screen and WrongHW is never shown.
+#define LPM_SCREEN(constant, name) \
+    if (std::string(#name) != "Default" && std::string(#name) != "WrongHW" && !toured.count(#name)) missing += " " #name;
+#include "ui/ScreenList.h"
+#undef LPM_SCREEN
+    EXPECT_EQ(missing, "") << "views in no tour";
+}
 
 }  // namespace
