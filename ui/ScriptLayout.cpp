@@ -363,6 +363,9 @@ ScriptLayout::ScriptLayout(const ScriptRef& view, const ScriptRef& entries, Scri
 
     for (const auto& [path, element] : m_elements) addItem(element.get(), itemRect(path));
     readKeyBindings(view);
+    // What the elements asked for while they loaded (a table's first row
+    // count) this first arrangement measured already.
+    m_relayoutRequested = false;
 }
 
 ScriptLayout::~ScriptLayout() {

@@ -183,9 +183,13 @@ bool UiModule::serve(std::uint32_t timeoutMs) {
                 releaseLayerHoldings();
                 read = true;
             }
+            // Whatever made an element another size (a key setting a view's
+            // own property, the keypad freeze) is arranged before the next paint.
+            if (read) relayoutLayers();
             if (taken) {
                 if (!filterKeyMessage(msg) && !dispatchTimerMessage(msg)) DispatchMessageW(&msg);
                 releaseLayerHoldings();
+                relayoutLayers();
             } else if (!read) {
                 break;
             }

@@ -97,11 +97,12 @@ TEST(SettingsScreens, AHeadWithoutSettingsStartsOnTheSetUpScreenThatSaysWhy) {
         LpmProcess lpm(data.path(), {"--trace-text", "--head", c.head});
         ASSERT_TRUE(lpm.waitFor(drawn("Setup"), std::chrono::seconds(20))) << lpm.output();
         EXPECT_TRUE(lpm.waitFor(std::string(c.why) + "\r\n")) << lpm.output();
-        // Its keys work: Down and Enter open the language choice, Cancel closes it.
+        // Its keys work: Down and Enter open the language choice, Cancel
+        // closes it, and Down then reaches the table again (the clock's row).
         Keypad keys(lpm);
         ASSERT_TRUE(keys.connected());
         EXPECT_TRUE(keys.pressFor({DOWN, ENTER}, drawn("Cancel"))) << lpm.output();
-        EXPECT_TRUE(keys.pressFor({SK4}, drawn("Setup"))) << lpm.output();
+        EXPECT_TRUE(keys.pressFor({SK4, DOWN}, drawn("Set Real Time clock of instrument."))) << lpm.output();
         EXPECT_EQ(lpm.stop(SIGTERM), 0);
         EXPECT_EQ(lpm.output().find("EXCEPTION"), std::string::npos) << lpm.output();
     }

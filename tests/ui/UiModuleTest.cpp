@@ -394,3 +394,30 @@ TEST(UiModuleThread, ABrokenFileEndsTheThreadWithTheBannerAndTheBrainGoesOn) {
     }
     platform::setAppFolder(LPM_SOURCE_DIR "/assets");
 }
+
+// A key that makes an element larger (a longer help text) has the view
+// arranged again before the next paint, not only when the screen next sends
+// its values.
+TEST_F(UiModuleFixture, AnElementThatAKeyMakesLargerIsPaintedAtItsNewSize) {
+    start(R"({"Resources": {"StartupSets": [], "Sets": {}}, "OverlayViews": {},
+      "Views": {"MainMenu": {"MenuPanelLayout": [],
+        "Keys": [{"Key": "Down", "Command": {"Function": "SetProperty", "Type": "Number", "Name": "Row", "Value": 1}}],
+        "Layout": [{"Name": "Help", "Type": "Text", "Font": {"Height": 12},
+                    "Left": {"At": "Left"}, "Right": {"At": "Right", "Margin": 220}, "Top": {"At": "Top"},
+                    "Text": {"'[]": ["One", "One two three four five six seven eight"], "Index": {"'Bind": "Row"}}}]}}})");
+    showScreen(L"MainMenu");
+    serve();
+    // Ink in the band of the second and later lines.
+    auto ink = [](int top, int bottom) {
+        const auto screen = platform::screenSnapshot();
+        std::size_t count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 100; ++x) count += screen[y * 320 + x] == 0;
+        return count;
+    };
+    ASSERT_GT(ink(0, 16), 0u);
+    ASSERT_EQ(ink(16, 80), 0u);
+    press(platform::VK_DOWN);
+    serve();
+    EXPECT_GT(ink(16, 80), 0u);
+}
