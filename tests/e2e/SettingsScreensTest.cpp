@@ -2,7 +2,8 @@
 // by keys a PC presses: a head that has no settings starts on the set-up
 // screen that says why; the RS232 rate chosen on the instrument settings
 // changes the port at once; a language chosen there is drawn at once and
-// after the next start, captions and soft keys included.
+// after the next start, captions and soft keys included; the selected row
+// and an empty battery are drawn in colours of their own.
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -178,6 +179,36 @@ TEST(SettingsScreens, ALanguageChosenIsDrawnAtOnceAndAfterTheNextStart) {
     EXPECT_TRUE(again.waitFor(drawn("RU Graph"), std::chrono::seconds(20))) << again.output();
     EXPECT_EQ(again.stop(SIGTERM), 0);
     EXPECT_EQ(again.output().find("EXCEPTION"), std::string::npos) << again.output();
+}
+
+// The colours the user sees (the first scheme): the selected row's bar in
+// its own blue, and the empty battery, blinking, in the warning red.
+TEST(SettingsScreens, TheSelectedRowAndAnEmptyBatteryHaveColoursOfTheirOwn) {
+    TempFolder data;
+    LpmProcess lpm(data.path(), {"--trace-text", "--head", "thermopile", "--battery", "1"});
+    ASSERT_TRUE(lpm.waitFor(drawn("Zoom"), std::chrono::seconds(20))) << lpm.output();
+    Keypad keys(lpm);
+    ASSERT_TRUE(keys.connected());
+    // The thermopile's main menu key is on the fifth page of the reading screen's keys.
+    ASSERT_TRUE(keys.pressFor({SK4, SK4, SK4, SK4, SK2}, drawn("Main Menu"))) << lpm.output();
+    ASSERT_TRUE(keys.pressFor({DOWN, DOWN, DOWN, ENTER}, drawn("RS232 Baud:"))) << lpm.output();
+    constexpr platform::COLORREF bar = 0xC85A00, warning = 0x0000DC;  // (0, 90, 200) and (220, 0, 0)
+    auto count = [](const std::vector<platform::COLORREF>& p, platform::COLORREF colour, platform::RECT r) {
+        std::size_t n = 0;
+        for (auto y = r.top; y < r.bottom; ++y)
+            for (auto x = r.left; x < r.right; ++x) n += p[y * 320 + x] == colour;
+        return n;
+    };
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        const auto capture = lpmtest::fetchCapture(keys.pc());
+        ASSERT_TRUE(capture);
+        // A bar of the table's first row, at least a label wide; the icon at the top right.
+        seen = count(capture->pixels, bar, {0, 28, 200, 50}) > 300 && count(capture->pixels, warning, {300, 0, 320, 26}) > 20;
+    }
+    EXPECT_TRUE(seen) << lpm.output();
+    EXPECT_EQ(lpm.stop(SIGTERM), 0);
 }
 
 }  // namespace
