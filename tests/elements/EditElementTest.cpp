@@ -236,4 +236,18 @@ TEST_F(EditTest, FieldsAreDrawnSideBySideWithTheSelectedOneInverted) {
     EXPECT_EQ(canvas.at(24, 20), 0xFFFFFFu);
 }
 
+TEST_F(EditTest, TheSelectedFieldTakesTheSelectionColoursWhenGiven) {
+    constexpr COLORREF BAR = 0xC85A00, TEXT = 0x00FFFF;
+    auto edit = make<ScriptEditElement>(R"({"Format": "{S}{V}", "SelectedBackColor": {"R": 0, "G": 90, "B": 200},
+        "SelectedForeColor": {"R": 255, "G": 255, "B": 0},
+        "Elements": {"S": {"Options": ["+", "-"], "Current": 1}, "V": {"Min": 0, "Max": 9, "Current": 4}}})");
+    const RECT rect{10, 20, 24, 34};
+    edit->draw(canvas.dc(), rect);
+    // The sign's cell {10, 20, 17, 34} in the bar's colour with its text; the digit as before.
+    EXPECT_EQ(canvas.at(10, 20), BAR);
+    EXPECT_LE(pixels::boundingBox(pixels(), 320, TEXT).right, 17);
+    EXPECT_GT(pixels::countOf(pixels(), TEXT), 0u);
+    EXPECT_EQ(canvas.at(17, 20), 0xFFFFFFu);
+}
+
 }  // namespace

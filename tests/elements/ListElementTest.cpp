@@ -104,6 +104,17 @@ TEST_F(ListTest, TheSelectedCellSwapsColoursAndFollowsTheScreen) {
     EXPECT_TRUE(untouchedOutside(rect));
 }
 
+TEST_F(ListTest, TheSelectedCellTakesTheSelectionColoursWhenGiven) {
+    constexpr platform::COLORREF BAR = 0xC85A00, TEXT = 0x00FFFF;
+    auto element = list(3, R"("SelectedBackColor": {"R": 0, "G": 90, "B": 200}, "SelectedForeColor": {"R": 255, "G": 255, "B": 0})");
+    setBound(L"Sel", 1.0);
+    drawInto(*element, RECT{0, 0, 200, 3 * ROW});
+    EXPECT_EQ(cellColour(0, 1), BAR);
+    EXPECT_EQ(cellColour(0, 0), 0xFFFFFFu);
+    EXPECT_TRUE(anyOf(TEXT, RECT{0, ROW, 200, 2 * ROW})) << "the item's text";
+    EXPECT_FALSE(anyOf(TEXT, RECT{0, 0, 200, ROW}));
+}
+
 // Columns beyond the element scroll into view with the selection; the
 // triangles tell on which side more columns lie.
 TEST_F(ListTest, TheColumnsScrollToTheSelection) {

@@ -49,6 +49,7 @@ void ScriptEditElement::load(const ScriptRef& entry) {
     m_onOk = context().parseProperty<ScriptCommand>(entry[L"OnOk"]);
     m_format = context().parseProperty<UiString>(entry[L"Format"]);
     m_isValid = context().parsePropertyOrDefault<bool>(entry[L"IsValid"], true);
+    m_selectionColors.load(context(), entry);
     const std::pair<const wchar_t*, Action> names[] = {
         {L"PreviousCommand", &ScriptEditElement::previous},   {L"NextCommand", &ScriptEditElement::next},
         {L"IncrementCommand", &ScriptEditElement::increment}, {L"DecrementCommand", &ScriptEditElement::decrement},
@@ -306,11 +307,12 @@ void ScriptEditElement::draw(platform::HDC dc, const platform::RECT& rect) {
         if (field.options.empty() || width == 0) continue;
         const platform::RECT cell{x, rect.top, x + width, rect.top + metrics.tmHeight};
         const bool selectedField = static_cast<int>(i) == m_selection;
-        platform::SetTextColor(dc, selectedField ? backColor() : foreColor());
-        platform::SetBkColor(dc, selectedField ? foreColor() : backColor());
+        const platform::COLORREF back = selectedField ? m_selectionColors.back(foreColor()) : backColor();
+        platform::SetTextColor(dc, selectedField ? m_selectionColors.text(backColor()) : foreColor());
+        platform::SetBkColor(dc, back);
         const std::wstring& shown = field.options[field.current];
         if (shown.empty())
-            cegui::fillSolidRect(dc, cell, selectedField ? foreColor() : backColor());
+            cegui::fillSolidRect(dc, cell, back);
         else
             cegui::extTextOut(dc, shown, platform::POINT{x + width / 2, rect.top}, cell,
                               platform::ETO_OPAQUE | platform::ETO_CLIPPED);

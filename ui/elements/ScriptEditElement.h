@@ -21,6 +21,7 @@
 
 #include "ui/ScriptCommand.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/SelectionColors.h"
 
 namespace Ui {
 
@@ -92,6 +93,7 @@ private:
     ScriptContextPropertyKey<UiString> m_format;
     ScriptContextPropertyKey<ScriptCommand> m_onOk;
     ScriptContextPropertyKey<bool> m_isValid;
+    SelectionColors m_selectionColors;
     ScriptRef m_elements;
     std::map<std::wstring, Description> m_descriptions;
     std::map<std::wstring, Action> m_userCommands;

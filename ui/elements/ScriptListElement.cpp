@@ -41,6 +41,7 @@ void ScriptListElement::load(const ScriptRef& entry) {
                               : ScriptContextArrayPropertyKey<UiString>(std::in_place_index<1>);
     m_okCommand = m_context.parseProperty<ScriptCommand>(entry[L"OnOk"]);
     m_selectedIndex = m_context.parsePropertyOrDefault<double>(entry[L"SelectedIndex"], 0.0);
+    m_selectionColors.load(m_context, entry);
     m_changeConnection = m_context.registerOnChanged([this] { reread(); }, m_items, m_selectedIndex);
     m_itemsConnection = m_context.registerOnChanged([this] { m_widest = -1; }, m_items, m_font);
     reread();
@@ -151,8 +152,8 @@ void ScriptListElement::draw(platform::HDC dc, const RECT& rect) {
             const LONG top = rect.top + i * h;
             const RECT cell{left, top, left + cellWidth, top + h};
             const bool chosen = item == m_selection;
-            const cegui::TextColor cellText(dc, chosen ? back : fore);
-            const cegui::BkColor cellBack(dc, chosen ? fore : back);
+            const cegui::TextColor cellText(dc, chosen ? m_selectionColors.text(back) : fore);
+            const cegui::BkColor cellBack(dc, chosen ? m_selectionColors.back(fore) : back);
             cegui::extTextOut(dc, m_context.arrayProperty(m_items)[item].text(), POINT{left + TEXT_INDENT, top}, cell,
                               platform::ETO_OPAQUE | platform::ETO_CLIPPED);
         }

@@ -11,6 +11,7 @@
 #include "ui/ScriptCommand.h"
 #include "ui/UiString.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/SelectionColors.h"
 
 namespace Ui {
 
@@ -50,6 +51,7 @@ private:
     ScriptContextArrayPropertyKey<UiString> m_items;
     ScriptContextPropertyKey<ScriptCommand> m_okCommand;
     ScriptContextPropertyKey<double> m_selectedIndex;
+    SelectionColors m_selectionColors;
     int m_selection = 0;
     int m_firstColumn = 0;
     int m_rowsPerColumn = 0;

@@ -89,10 +89,7 @@ void ScriptMenuElement::load(const ScriptRef& entry) {
     m_changeConnection = m_context.registerOnChanged([this] { selectedIndexChanged(); }, m_commands, m_selectedIndex);
     m_isSubMenu = m_context.parsePropertyOrDefault<bool>(entry[L"IsSubMenu"], false);
     m_fit = m_context.parsePropertyOrDefault<UiString>(entry[L"Fit"], UiString());
-    m_hasSelectedFore = entry[L"SelectedForeColor"].isValid();
-    m_hasSelectedBack = entry[L"SelectedBackColor"].isValid();
-    m_selectedFore = m_context.parsePropertyOrDefault<unsigned long>(entry[L"SelectedForeColor"], 0ul);
-    m_selectedBack = m_context.parsePropertyOrDefault<unsigned long>(entry[L"SelectedBackColor"], 0ul);
+    m_selectionColors.load(m_context, entry);
     const std::pair<const wchar_t*, Action> names[] = {
         {L"OkCommand", &ScriptMenuElement::ok},
         {L"CancelCommand", &ScriptMenuElement::cancel},
@@ -255,7 +252,7 @@ void ScriptMenuElement::rebuild() {
         drawCaption(m_picture, captions[i], arrows[i], arrow,
                     RECT{TEXT_INDENT, top, widest + TEXT_INDENT, top + ROW_HEIGHT});
     }
-    if (count > 0 && !hasSelectionColours()) {
+    if (count > 0 && !m_selectionColors.isSet()) {
         const LONG top = MARGIN + ROW_HEIGHT * m_selection;
         cegui::invertRect(m_picture, RECT{MARGIN, top, m_contentWidth - MARGIN, top + ROW_HEIGHT});
     }
@@ -289,13 +286,12 @@ void ScriptMenuElement::draw(platform::HDC dc, const RECT& rect) {
         cegui::SelectedObject brush(dc, platform::CreateSolidBrush(foreColor()), false);
         cegui::bitBlt(dc, rect, window, POINT{0, 0}, platform::ROP_PSDPXAX);
     }
-    if (hasSelectionColours() && entryCount() > 0) drawColouredBar(dc, rect, window, offset);
+    if (m_selectionColors.isSet() && entryCount() > 0) drawColouredBar(dc, rect, window, offset);
 }
 
 void ScriptMenuElement::drawColouredBar(platform::HDC dc, const RECT& rect, platform::HDC window, int offset) const {
-    // Without one of the two the inverted bar's colour stands in for it.
-    const platform::COLORREF back = m_hasSelectedBack ? currentValue(m_selectedBack, 0ul) : foreColor();
-    const platform::COLORREF text = m_hasSelectedFore ? currentValue(m_selectedFore, 0ul) : backColor();
+    const platform::COLORREF back = m_selectionColors.back(foreColor());
+    const platform::COLORREF text = m_selectionColors.text(backColor());
     const LONG top = MARGIN + ROW_HEIGHT * m_selection - offset;
     const RECT inWindow{MARGIN, std::max<LONG>(0, top), std::min<LONG>(m_contentWidth, platform::width(rect)) - MARGIN,
                         std::min<LONG>(top + ROW_HEIGHT, platform::height(rect))};

@@ -16,6 +16,7 @@
 #include "cegui/MemoryDc.h"
 #include "ui/ScriptCommand.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/SelectionColors.h"
 
 namespace Ui {
 
@@ -54,7 +55,6 @@ private:
     void openSubMenu();
     void endUpdate();
     void rebuild();
-    bool hasSelectionColours() const { return m_hasSelectedFore || m_hasSelectedBack; }
     // The selected row over the copied picture, in its own colours.
     void drawColouredBar(platform::HDC dc, const platform::RECT& rect, platform::HDC window, int offset) const;
 
@@ -66,10 +66,7 @@ private:
     ScriptContextPropertyKey<double> m_selectedIndex;
     ScriptContextPropertyKey<bool> m_isSubMenu;
     ScriptContextPropertyKey<UiString> m_fit;
-    ScriptContextPropertyKey<unsigned long> m_selectedFore;
-    ScriptContextPropertyKey<unsigned long> m_selectedBack;
-    bool m_hasSelectedFore = false;
-    bool m_hasSelectedBack = false;
+    SelectionColors m_selectionColors;
     std::map<std::wstring, Action> m_userCommands;
     cegui::MemoryDc m_picture;
     int m_selection = 0;

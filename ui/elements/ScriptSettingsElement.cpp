@@ -78,10 +78,7 @@ void ScriptSettingsElement::load(const ScriptRef& entry) {
     m_selectedIndex = m_context.parsePropertyOrDefault<double>(entry[L"SelectedIndex"], 0.0);
     if (const ScriptRef disabled = entry[L"DisabledColor"]; disabled.isValid())
         m_disabledColor = m_context.parseProperty<unsigned long>(disabled);
-    if (const ScriptRef colour = entry[L"SelectedBackColor"]; colour.isValid())
-        m_selectedBack = m_context.parseProperty<unsigned long>(colour);
-    if (const ScriptRef colour = entry[L"SelectedForeColor"]; colour.isValid())
-        m_selectedFore = m_context.parseProperty<unsigned long>(colour);
+    m_selectionColors.load(m_context, entry);
     m_font = m_context.parseProperty<platform::LOGFONTW>(entry[L"Font"]);
     m_rowHeight =
         m_context.parsePropertyOrDefault<double>(entry[L"RowHeight"], std::numeric_limits<double>::quiet_NaN());
@@ -440,8 +437,8 @@ void ScriptSettingsElement::draw(platform::HDC dc, const RECT& rect) {
     const platform::COLORREF back = backColor();
     const bool hasDisabled = m_disabledColor.has_value();
     const platform::COLORREF disabled = hasDisabled ? currentValue(*m_disabledColor, 0ul) : fore;
-    const platform::COLORREF selectedBack = m_selectedBack ? currentValue(*m_selectedBack, 0ul) : fore;
-    const platform::COLORREF selectedFore = m_selectedFore ? currentValue(*m_selectedFore, 0ul) : back;
+    const platform::COLORREF selectedBack = m_selectionColors.back(fore);
+    const platform::COLORREF selectedFore = m_selectionColors.text(back);
     const platform::LOGFONTW logFont = currentValue(m_font, scriptDefaultValue<platform::LOGFONTW>());
     const int h = rowHeight(dc);
     const cegui::Font font(logFont);

@@ -22,6 +22,7 @@
 
 #include "ui/ScriptCommand.h"
 #include "ui/elements/ScriptGuiElement.h"
+#include "ui/elements/SelectionColors.h"
 
 namespace Ui {
 
@@ -134,9 +135,7 @@ private:
     ScriptContextOnChangedConnection m_redrawConnection;
     ScriptContextOnChangedConnection m_rebuildConnection;
     std::optional<ScriptContextPropertyKey<unsigned long>> m_disabledColor;
-    // The selected label's box and text; ForeColor and BackColor when absent.
-    std::optional<ScriptContextPropertyKey<unsigned long>> m_selectedBack;
-    std::optional<ScriptContextPropertyKey<unsigned long>> m_selectedFore;
+    SelectionColors m_selectionColors;
     ScriptContextPropertyKey<platform::LOGFONTW> m_font;
     ScriptContextPropertyKey<double> m_rowHeight;
     ScriptContextPropertyKey<double> m_selectedIndex;
