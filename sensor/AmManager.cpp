@@ -397,7 +397,16 @@ void AmManager::handle(const FromAmModule::PcStreamData& data) { m_events.pcStre
 
 void AmManager::powerOffAndOn() { sendInNewSession(std::make_unique<ToAmModule::PowerOffAndOn>()); }
 
-void AmManager::setAmPower(bool on) { sendInNewSession(std::make_unique<ToAmModule::SetAMPower>(on)); }
+void AmManager::setAmPower(bool on) {
+    // The module's power goes through whatever the dialogue's state. Once it
+    // is off, nothing more is asked of it (an answer already on its way, such
+    // as a range change, would ask again and fail) until it is on again.
+    ++m_commandSessionId;
+    auto message = std::make_unique<ToAmModule::SetAMPower>(on);
+    message->sessionId = m_commandSessionId;
+    m_module->sendAlertMessage(std::move(message));
+    m_connected = on;
+}
 
 void AmManager::setPcControlMode(bool on) {
     m_pcControlMode = on;

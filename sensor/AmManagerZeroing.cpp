@@ -50,11 +50,17 @@ void AmManager::SendPcMessageToAnalogModule(const std::string& text, const PcReq
         m_events.passThroughFailure(origin);
         return;
     }
+    if (!m_connected) {
+        // Switched off, or a new head not yet reset: the PC hears so at once
+        // instead of waiting for an answer that cannot come.
+        m_events.passThroughFailure(origin);
+        return;
+    }
     auto command = std::make_unique<ToAmModule::PassThroughCommand>(text);
     command->sessionId = 0;
     command->originPort = origin.port;
     command->originRequest = origin.requestId;
-    if (m_connected) m_module->sendMessage(std::move(command));
+    m_module->sendMessage(std::move(command));
 }
 
 namespace {

@@ -369,7 +369,6 @@ TEST_F(AmManagerTest, CommandOperations) {
         bool newSession;
     } cases[] = {
         {"powerOffAndOn", [&] { manager.powerOffAndOn(); }, {"PowerOffAndOn"}, true},
-        {"setAmPower", [&] { manager.setAmPower(false); }, {"SetAMPower 0"}, true},
         {"setPcControlMode on", [&] { manager.setPcControlMode(true); }, {"PcControlMode 1", "DefaultStreamMode 0"}, false},
         {"setPcControlMode off", [&] { manager.setPcControlMode(false); }, {"PcControlMode 0", "DefaultStreamMode 1"}, false},
         {"setDefaultStreamMode", [&] { manager.setDefaultStreamMode(true); }, {"DefaultStreamMode 1"}, false},
@@ -386,6 +385,8 @@ TEST_F(AmManagerTest, CommandOperations) {
          {"__EV 1", "__TS 2", "StartStreamData 4294967295"}, false},
         {"stopStreaming", [&] { manager.stopStreaming(); }, {"StopStreamData", "__EV 2", "__TS 1"}, false},
         {"startStreaming", [&] { manager.startStreaming(false); }, {"__EV 1", "StartStreamData 4294967294"}, false},
+        {"setAmPower on", [&] { manager.setAmPower(true); }, {"SetAMPower 1"}, true},
+        {"setAmPower off", [&] { manager.setAmPower(false); }, {"SetAMPower 0"}, true},
     };
     for (const auto& c : cases) {
         const std::uint32_t before = session();
@@ -395,6 +396,27 @@ TEST_F(AmManagerTest, CommandOperations) {
         EXPECT_EQ(session(), before + (c.newSession ? 1 : 0)) << c.name;
     }
     EXPECT_TRUE(manager.pcControlMode() == false);
+}
+
+TEST_F(AmManagerTest, AModuleSwitchedOffIsAskedNothingUntilItIsOnAgain) {
+    run();
+    port.takeTexts();
+    manager.setAmPower(false);
+    EXPECT_EQ(port.takeTexts(), (Texts{"SetAMPower 0"}));
+    // A range step reported just before the power went: no "GU" for it.
+    deliver<FromAmModule::GeResponse>(0, DeviceCommand::GeResult{false, true, false, false});
+    manager.sendEp(5);
+    EXPECT_TRUE(port.takeTexts().empty());
+    // A PC's word for it is refused at once rather than left unanswered.
+    events.take();
+    manager.SendPcMessageToAnalogModule("$SP\n", PcRequestOrigin{CommDirectRs232, 0});
+    EXPECT_TRUE(port.takeTexts().empty());
+    EXPECT_EQ(events.take(), (Texts{"passThroughFailure"}));
+    // Switched on whatever came before, and asked again.
+    manager.setAmPower(false);
+    manager.setAmPower(true);
+    manager.sendEp(5);
+    EXPECT_EQ(port.takeTexts(), (Texts{"SetAMPower 0", "SetAMPower 1", "EP 5"}));
 }
 
 TEST_F(AmManagerTest, AnswersThatAreStoredOrPassedOn) {
