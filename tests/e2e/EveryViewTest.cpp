@@ -32,7 +32,9 @@ namespace {
 // A step: a key ("SK1".."SK4", "UP", "DOWN", "LEFT", "RIGHT", "ENTER",
 // "POWER"), the flash drive pulled out ("UNPLUG"), the soft keys that reach a command of a view's soft-key bar
 // ("bar VIEW>TARGET": the command that opens the screen or pop-up TARGET,
-// or that is bound to TARGET), or a PC command ("$...").
+// or that is bound to TARGET), a PC command ("$..."), or a wait for a line
+// the program prints after the row's first step ("LOG text"), where a key
+// pressed sooner would be dropped as meant for the screen before.
 using Steps = std::vector<std::string>;
 using Capture = std::vector<platform::COLORREF>;
 
@@ -357,12 +359,15 @@ const std::vector<Tour>& tours() {
              {"ResponseLineGraph", {}, {"Scaled:", "Present:", "Recording the power for 20 seconds."},
               {"bar ResponseLineGraph>ResponseCalNextCommand"}, {"Press FINISH to save Response factor."}, drawn},
              {"ResponseLineGraph", {}, {"Press BACK to change and test again.", "Finish"},
-              {"bar ResponseLineGraph>ResponseCalNextCommand", "bar ResponseLineGraph>CalibrationOptions"},
+              // Finish saves the factor, and the head's settings are read again
+              // (their last answer is the range list) before Exit is pressed.
+              {"bar ResponseLineGraph>ResponseCalNextCommand", "LOG range: ",
+               "bar ResponseLineGraph>CalibrationOptions"},
               {"view:CalibrationOptions"}},
              {"CalibrationOptions", {"UP", "UP"}, {}, {"ENTER"}, {"view:CalibrationFactor"}},
              // The whole digit up once: a factor of 2, saved, doubles the reading.
              {"CalibrationFactor", {}, {"Calibration", "Reading:", "Sensitivity:", "Cal. Factor:", "1.0000"},
-              {"UP", "bar CalibrationFactor>SaveCalFactorCommand"}, {"2.0000"}},
+              {"UP", "bar CalibrationFactor>SaveCalFactorCommand", "LOG range: "}, {"2.0000"}},
              {"CalibrationFactor", {}, {}, {"bar CalibrationFactor>CalibrationOptions"}, {"view:CalibrationOptions"}},
              {"CalibrationOptions", {}, {}, {"bar CalibrationOptions>MainMenu"}, {"Main Menu"}},
          }},
@@ -457,9 +462,19 @@ TEST_P(EveryView, IsReachedShowsItselfAndIsLeft) {
     std::string where = "start";  // the view the keys are pressed on
     std::size_t left = 0;         // where the output stood before the last row was left
     auto run = [&](const Steps& steps, const std::string& on) {
+        const std::size_t start = lpm.output().size();
         for (const std::string& step : steps) {
             if (step == "UNPLUG") {  // the flash drive pulled out
                 std::filesystem::remove_all(data.path() / "removable-disk");
+                continue;
+            }
+            if (step.rfind("LOG ", 0) == 0) {
+                const std::string line = step.substr(4);
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (lpm.output().find(line, start) == std::string::npos) {
+                    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << on << ": the program never printed " << line;
+                    std::this_thread::sleep_for(20ms);
+                }
                 continue;
             }
             Steps lines{step};
