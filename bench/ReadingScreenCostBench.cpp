@@ -39,7 +39,7 @@ constexpr ReadingScreen screens[] = {
     {"PassFail", "thermopile", 4, 5, 0, "Upper Limit:"},
     {"Position", "thermopile-position", 0, 5, 5, "Size:"},
     {"Stability", "thermopile-position", 0, 6, 5, "Points:"},
-    {"AbsolutePosition", "thermopile-position", 0, 10, 5, "Size:"},
+    {"AbsolutePosition", "thermopile-position", 0, 10, 5, "Zoom x1"},  // Position has no zoom key
     {"Exposure", "photodiode", 0, 5, 4, "Stop:"},
     {"Dosage", "photodiode", 0, 5, 10, "J/cm\xC2\xB2"},
 };
