@@ -21,6 +21,7 @@
 #include "platform/Utf8.h"
 #include "support/LpmProcess.h"
 #include "support/PcClient.h"
+#include "support/ProjectGuiJson.h"
 #include "ui/Json.h"
 
 using lpmtest::LpmProcess;
@@ -58,15 +59,7 @@ struct Tour {
 // gtest names the tour, not its bytes.
 [[maybe_unused]] void PrintTo(const Tour& tour, std::ostream* os) { *os << tour.name; }
 
-const Json::Value& guiJson() {
-    static const Json::Value root = [] {
-        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json", std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return Json::parse(Json::withoutByteOrderMark(bytes.str()));
-    }();
-    return root;
-}
+const Json::Value& guiJson() { return lpmtest::projectGuiJson(); }
 
 // A member of the object or of its chain of templates.
 const Json::Value* memberOf(const Json::Value& value, const wchar_t* name) {

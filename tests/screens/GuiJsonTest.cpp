@@ -22,6 +22,7 @@
 #include "ScreenFixture.h"
 #include "support/FakeCalibrationFactor.h"
 #include "support/LpmProcess.h"
+#include "support/ProjectGuiJson.h"
 #include "cegui/Instance.h"
 #include "core/ConfigurationManager.h"
 #include "core/ReadingScreenCode.h"
@@ -43,15 +44,7 @@ namespace {
 
 using screentest::ScreenFixture;
 
-const Json::Value& guiJson() {
-    static const Json::Value root = [] {
-        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json", std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return Json::parse(Json::withoutByteOrderMark(bytes.str()));
-    }();
-    return root;
-}
+const Json::Value& guiJson() { return lpmtest::projectGuiJson(); }
 
 const Json::Object& member(const wchar_t* name) {
     static const Json::Object none;

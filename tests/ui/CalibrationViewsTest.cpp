@@ -20,10 +20,7 @@ class CalibrationViews : public uitest::UiModuleFixture {
 protected:
     void SetUp() override {
         UiModuleFixture::SetUp();
-        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json");
-        std::stringstream text;
-        text << file.rdbuf();
-        start(text.str());
+        startWithProjectGuiJson();
     }
     // The values every calibration view shows: the reading, the factors and
     // the editor's two parts (written back under the tokens 5 and 6).

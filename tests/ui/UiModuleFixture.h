@@ -20,6 +20,7 @@
 #include "platform/Tick.h"
 #include "platform/Windowing.h"
 #include "support/LpmProcess.h"
+#include "support/ProjectGuiJson.h"
 #include "ui/FromUiModule.h"
 #include "ui/ToUiModule.h"
 #include "ui/UiModule.h"
@@ -65,12 +66,7 @@ protected:
 
     void writeGuiJson(const std::string& json) { std::ofstream(folder.path() / "gui.json") << json; }
     // A module over the project's own gui.json.
-    void startWithProjectGuiJson() {
-        std::ifstream file(LPM_SOURCE_DIR "/assets/gui.json");
-        std::stringstream text;
-        text << file.rdbuf();
-        start(text.str());
-    }
+    void startWithProjectGuiJson() { start(lpmtest::projectGuiJsonText()); }
     // A module on this thread, started over that gui.json.
     void start(const std::string& json) {
         writeGuiJson(json);
